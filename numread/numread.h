@@ -1,0 +1,24 @@
+// Reading the numbers of a console dialogue, shared by both calculators.
+#ifndef NUMREAD_H
+#define NUMREAD_H
+
+#include <iosfwd>
+#include <string_view>
+
+// Writes prompt to out and reads one single-precision number from in by the
+// stream's own formatted extraction, so white space before it is skipped and
+// whatever follows it stays for the next read. Input that is not a number
+// (including one beyond single-precision range) costs the rest of its line,
+// and the prompt is written again. Returns true with the number in value;
+// returns false, leaving value untouched, at the end of the input or once out
+// can no longer be written. At the end of the input, a prompt that left the
+// cursor behind it is followed by a newline, so the shell starts on a fresh
+// line.
+bool read_number(std::istream& in, std::ostream& out, std::string_view prompt, float& value);
+
+// Flushes out and returns the exit status for a dialogue that ended at the end
+// of its input: 0 if all it wrote reached out, otherwise 1, after a message
+// naming program on the standard error stream.
+int finish(std::ostream& out, const char* program);
+
+#endif

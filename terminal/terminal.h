@@ -1,0 +1,24 @@
+// The keyboard and the window of the console the program runs in. Each
+// platform has its own implementation file; CMake picks the one to build.
+#ifndef TERMINAL_H
+#define TERMINAL_H
+
+namespace terminal {
+
+// The code read_key reports for the Enter key.
+constexpr int enter = 13;
+
+// Waits for one keystroke at the keyboard, without echo and without waiting
+// for Enter, and returns its first code (enter for the Enter key). Exactly one
+// key is taken, even one that arrives as several codes; input typed beyond it
+// stays for later reads, and standard input is neither read nor needed. With
+// no keyboard to read from, returns at once with a code other than enter.
+int read_key();
+
+// Flushes standard output, then clears the console window. If the window
+// cannot be cleared, it is left as it is and nothing is reported.
+void clear_window();
+
+}
+
+#endif
