@@ -1,0 +1,184 @@
+"""The dialogues of both programs through pipes, compared byte for byte.
+
+The programs run in a session of their own, so they have no controlling
+terminal and skyrend's pause returns at once, as under cron or CI."""
+
+import os
+import random
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+SKYREND = os.environ["SKYREND"]
+PACEWELL = os.environ["PACEWELL"]
+
+MASS = b"To calculate escape velocity (km/s), enter body mass (kg) and press enter: \n"
+RADIUS = b"To calculate escape velocity (km/s), enter planet radius (km) and press enter: \n"
+PAUSE = b"\n\nPress enter to recalculate."
+
+MENU = b"Type 1 (speed), 2 (distance) or 3 (time) and press enter: "
+ROWS = {
+    "speed": (b"To get speed (m/s), enter distance (m), and press enter: ",
+              b"To get speed (m/s), enter time (s), and press enter: ", b"Speed (m/s) is: "),
+    "distance": (b"To get distance (m), enter speed (m/s), and press enter: ",
+                 b"To get distance (m), enter time (s), and press enter: ", b"Distance (m) is: "),
+    "time": (b"To get time (s), enter distance (m), and press enter: ",
+             b"To get time (s), enter speed (m/s), and press enter: ", b"Time (s) is: "),
+}
+
+
+def run(program, data, env=None, stdout=subprocess.PIPE):
+    """Runs program on data without a terminal; returns (status, output)."""
+    done = subprocess.run([program], input=data, stdout=stdout, stderr=subprocess.PIPE,
+                          start_new_session=True, timeout=60,
+                          env=dict(os.environ, **(env or {})))
+    return done.returncode, done.stdout
+
+
+def sky_pass(printed):
+    return MASS + RADIUS + b"\nEscape velocity is: " + printed.encode() + b" km/s" + PAUSE
+
+
+def pace_pass(row, printed):
+    first, second, label = ROWS[row]
+    return MENU + b"\n" + first + second + b"\n" + label + printed.encode() + b"\n\n"
+
+
+class Skyrend(unittest.TestCase):
+    def dialogue(self, data, expected, env=None):
+        status, out = run(SKYREND, data, env)
+        self.assertEqual(out, expected)
+        self.assertEqual(status, 0)
+
+    def test_escape_velocities(self):
+        cases = [  # mass (kg), radius (km), printed (km/s)
+            ("5.972e24", "6371", "11.1824"),
+            ("7.342e22", "1737.4", "2.3743"),
+            ("1.989e30", "696340", "617.283"),
+            ("0", "6371", "0"),
+            ("0", "0.001", "0"),
+            # Rounded to single precision at the three points only; worked
+            # wholly in double this would print 11.6017.
+            ("1.009e24", "1000", "11.6018"),
+            ("5.972e24", "0", "inf"),
+            ("3.4e38", "1e-38", "inf"),
+            ("0", "0", "-nan"),
+            ("-5.972e24", "6371", "-nan"),
+            ("5.972e24", "-6371", "-nan"),
+            ("-5.972e24", "-6371", "11.1824"),
+        ]
+        # Both numbers on one line: the second prompt takes the second number
+        # without a further wait.
+        data = "".join(f"{m} {r}\n" for m, r, _ in cases).encode()
+        self.dialogue(data, b"".join(sky_pass(p) for _, _, p in cases) + MASS)
+
+    def test_one_number_a_line(self):
+        self.dialogue(b"5.972e24\n6371\n7.342e22\n\n\n  1737.4\n",
+                      sky_pass("11.1824") + sky_pass("2.3743") + MASS)
+
+    def test_non_numbers_bring_the_same_prompt_back(self):
+        # Each refused line is dropped whole; the number after it is read.
+        data = b"abc\n- 5\n1e39\nx 5.972e24\n5.972e24\n.\n-1e39 6371\ne5\n6371\n"
+        self.dialogue(data, MASS * 5 + RADIUS * 4 + b"\nEscape velocity is: 11.1824 km/s" + PAUSE + MASS)
+
+    def test_rest_of_line_after_a_number_goes_to_the_next_read(self):
+        self.dialogue(b"5.972e24\n6371xyz\n7.342e22 1737.4\n",
+                      sky_pass("11.1824") + MASS + sky_pass("2.3743") + MASS)
+
+    def test_end_of_input(self):
+        for data, expected in [(b"", MASS), (b"5.972e24", MASS + RADIUS), (b"5.972e24 6371", sky_pass("11.1824") + MASS),
+                               (b"5.972e24\nabc", MASS + RADIUS), (b"5.972e24 1e", MASS + RADIUS)]:
+            with self.subTest(data=data):
+                self.dialogue(data, expected)
+
+    def test_the_decimal_point_is_a_full_stop_whatever_the_locale(self):
+        with tempfile.TemporaryDirectory() as locales:
+            made = subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8",
+                                   os.path.join(locales, "de_DE.UTF-8")],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+            if made > 1 or not os.path.isdir(os.path.join(locales, "de_DE.UTF-8")):
+                self.skipTest("cannot make a German locale here (localedef and locale sources missing)")
+            env = {"LOCPATH": locales, "LANG": "de_DE.UTF-8", "LC_ALL": "de_DE.UTF-8"}
+            # A comma is not a decimal point and no digit grouping is read.
+            self.dialogue(b"1.989e30 696340\n7,342e22 1737\n", sky_pass("617.283") + MASS + RADIUS * 2, env)
+            first, second, _ = ROWS["speed"]
+            status, out = run(PACEWELL, b"1 100 9.58\n1 1,5\n", env)
+            self.assertEqual((status, out), (0, pace_pass("speed", "10.4384") + MENU + b"\n" + first
+                                             + second * 2 + b"\n"))
+
+    def test_failed_writes_are_reported(self):
+        for program in (SKYREND, PACEWELL):
+            with self.subTest(program=program), open("/dev/full", "wb") as full:
+                done = subprocess.run([program], input=b"1 1\n" * 100000, stdout=full,
+                                      stderr=subprocess.PIPE, start_new_session=True, timeout=60)
+                self.assertEqual(done.returncode, 1)
+                self.assertIn(b"cannot write to standard output", done.stderr)
+
+
+class AnyInput(unittest.TestCase):
+    def test_any_byte_stream_ends_at_its_end(self):
+        rng = random.Random(7)
+        streams = {
+            "binary": bytes(rng.randrange(256) for _ in range(200000)),
+            "nul bytes": b"\0" * 1000 + b"5\0 6\n\0",
+            "a million digits": b"1" * 1000000 + b"\n" + b"0." + b"0" * 1000000 + b"1\n",
+            "numbers and noise": b"".join(rng.choice([b"1 ", b"2 ", b"3 ", b"x\n", b"-", b"e", b"\r", b"\xff"])
+                                          for _ in range(100000)),
+        }
+        for program in (SKYREND, PACEWELL):
+            for name, data in streams.items():
+                with self.subTest(program=os.path.basename(program), stream=name):
+                    status, out = run(program, data)
+                    self.assertEqual(status, 0)
+                    self.assertTrue(out.endswith(b"\n"))
+
+
+class Pacewell(unittest.TestCase):
+    def dialogue(self, data, expected):
+        status, out = run(PACEWELL, data)
+        self.assertEqual(out, expected)
+        self.assertEqual(status, 0)
+
+    def test_choices_and_results(self):
+        cases = [  # choice, first input, second input, selected, printed
+            ("1", "100", "9.58", "speed", "10.4384"),
+            ("1", "1", "3", "speed", "0.333333"),
+            # A single-precision quotient: in double it would print 8.38462.
+            ("1", "109", "13", "speed", "8.38461"),
+            ("0", "5", "0", "speed", "inf"),
+            ("4", "-5", "0", "speed", "-inf"),
+            ("1.5", "0", "0", "speed", "-nan"),
+            ("-2", "1e30", "1e-30", "speed", "inf"),
+            ("2", "3", "4", "distance", "12"),
+            ("2.0", "1e20", "1e20", "distance", "inf"),
+            ("2e0", "0.1", "3", "distance", "0.3"),
+            ("2.00000001", "1.5", "-2", "distance", "-3"),
+            ("3", "1000", "3", "time", "333.333"),
+            ("3", "1", "0", "time", "inf"),
+            ("3.0000001", "1000", "3", "time", "333.333"),
+            ("3.000001", "1000", "3", "speed", "333.333"),
+        ]
+        data = "".join(f"{c}\n{a}\n{b}\n" for c, a, b, _, _ in cases).encode()
+        self.dialogue(data, b"".join(pace_pass(row, p) for _, _, _, row, p in cases) + MENU + b"\n")
+
+    def test_numbers_on_one_line_answer_several_prompts(self):
+        self.dialogue(b"2 3 4\n3 1000\n3\n", pace_pass("distance", "12") + pace_pass("time", "333.333")
+                      + MENU + b"\n")
+
+    def test_non_numbers_bring_the_same_prompt_back(self):
+        first, second, label = ROWS["distance"]
+        self.dialogue(b"two\n2\nx\n3 y\n4\n", MENU * 2 + b"\n" + first * 2 + second * 2
+                      + b"\n" + label + b"12\n\n" + MENU + b"\n")
+
+    def test_end_of_input_leaves_a_fresh_line(self):
+        first, second, _ = ROWS["time"]
+        for data, expected in [(b"", MENU + b"\n"), (b"3", MENU + b"\n" + first + b"\n"),
+                               (b"3\n1000 ", MENU + b"\n" + first + second + b"\n"),
+                               (b"3\n1000 3 x", pace_pass("time", "333.333") + MENU + b"\n")]:
+            with self.subTest(data=data):
+                self.dialogue(data, expected)
+
+
+if __name__ == "__main__":
+    unittest.main()
