@@ -26,7 +26,9 @@ class Screen:
                       "TERM": "xterm", "LANG": "C.UTF-8"}
         server_env.update(env or {})
         self._env = server_env
-        self._tmux("-f", conf, "new-session", "-d", "-x", str(width), "-y", str(height),
+        # Started in a folder of its own, where a test may leave files.
+        self.folder = self._dir
+        self._tmux("-f", conf, "new-session", "-d", "-c", self._dir, "-x", str(width), "-y", str(height),
                    " ".join(shlex.quote(a) for a in argv))
 
     def _tmux(self, *args):

@@ -1,0 +1,219 @@
+"""Both programs in a real terminal (a tmux pane), checked by the screen a
+person sees: echo, the cursor, keys at skyrend's pause, clearing, signals."""
+
+import os
+import signal
+import subprocess
+import tempfile
+import unittest
+
+from tmuxscreen import Screen
+
+SKYREND = os.path.abspath(os.environ["SKYREND"])
+PACEWELL = os.path.abspath(os.environ["PACEWELL"])
+
+MASS = "To calculate escape velocity (km/s), enter body mass (kg) and press enter: "
+RADIUS = "To calculate escape velocity (km/s), enter planet radius (km) and press enter: "
+PAUSE = "Press enter to recalculate."
+MENU = "Type 1 (speed), 2 (distance) or 3 (time) and press enter: "
+PROMPT = "shell$ "
+
+
+def answer(screen, prompt, text):
+    """Waits for skyrend's prompt, with the cursor on the line below it, then
+    types text and Enter."""
+    def asked(lines):
+        x, y = screen.cursor()
+        return x == 0 and y > 0 and not lines[y] and lines[y - 1].endswith(prompt.rstrip())
+    screen.wait(asked, f"the prompt {prompt!r}")
+    screen.type(text)
+    screen.press("Enter")
+
+
+def earth(screen):
+    """Answers the two prompts with Earth's figures, as a person would."""
+    answer(screen, MASS, "5.972e24")
+    answer(screen, RADIUS, "6371")
+
+
+EARTH = [MASS, "5.972e24", RADIUS, "6371", "", "Escape velocity is: 11.1824 km/s", "", PAUSE]
+MOON = ["7.342e22", RADIUS, "1737.4", "", "Escape velocity is: 2.3743 km/s", "", PAUSE]
+
+
+class Shell(Screen):
+    """An interactive bash in the pane, with a prompt of its own, for what
+    only a shell shows: exit statuses, job control, the terminal's modes."""
+
+    def __init__(self):
+        self._rc = tempfile.NamedTemporaryFile("w", suffix=".bashrc", delete=False)
+        self._rc.write(f"PS1='{PROMPT}'\nHISTFILE=\n")
+        self._rc.close()
+        super().__init__(["bash", "--noprofile", "--rcfile", self._rc.name, "-i"], height=50)
+        self.wait_prompt(0)
+
+    def close(self):
+        super().close()
+        os.unlink(self._rc.name)
+
+    def prompts(self):
+        return sum(line.startswith(PROMPT.rstrip()) for line in self.lines())
+
+    def start(self, command):
+        self.type(command)
+        self.press("Enter")
+
+    def wait_prompt(self, seen):
+        """Waits for a new prompt, after the seen ones, with the cursor on it."""
+        self.wait(lambda lines: sum(line.startswith(PROMPT.rstrip()) for line in lines) > seen
+                  and lines[self.cursor()[1]] == PROMPT.rstrip(), "the shell's prompt")
+
+    def run(self, command):
+        """Types command at the prompt and waits until the shell is back."""
+        seen = self.prompts()
+        self.start(command)
+        self.wait_prompt(seen)
+
+
+class SkyrendScreen(unittest.TestCase):
+    def test_earth_then_a_key_other_than_enter(self):
+        with Screen([SKYREND]) as s:
+            s.wait_screen([MASS], cursor=(0, 1))
+            earth(s)
+            s.wait_screen(EARTH, cursor=(len(PAUSE), 7))
+            # Not echoed, no clearing: the next prompt follows on the same line.
+            s.press("x")
+            s.wait_screen(EARTH[:7] + [PAUSE + MASS], cursor=(0, 8))
+
+    def test_enter_clears_the_window(self):
+        with Screen([SKYREND]) as s:
+            earth(s)
+            s.wait_screen(EARTH)
+            s.press("Enter")
+            s.wait_screen([MASS], cursor=(0, 1))
+            self.assertEqual(s.value("#{history_size}"), "0", "the scrollback is not cleared")
+            earth(s)
+            s.wait_screen(EARTH, cursor=(len(PAUSE), 7))
+
+    def test_a_key_of_several_bytes_is_one_keystroke(self):
+        # Whatever of the key were left behind would reach the next number
+        # read, which would refuse it and ask for the mass again, or be taken
+        # as the next pause's key.
+        keys = [("Left", None), ("F5", None), ("Escape", None), ("M-x", None), ("C-Left", None),
+                (None, "é"), (None, "€"), (None, "😀")]
+        with Screen([SKYREND]) as s:
+            for name, text in keys:
+                with self.subTest(key=name or text):
+                    s.wait_screen([MASS], cursor=(0, 1))
+                    earth(s)
+                    s.wait_screen(EARTH)
+                    if name:
+                        s.press(name)
+                    else:
+                        s.type(text)
+                    s.wait_screen(EARTH[:7] + [PAUSE + MASS], cursor=(0, 8))
+                    answer(s, MASS, "7.342e22")
+                    answer(s, RADIUS, "1737.4")
+                    s.wait_screen(EARTH[:7] + [PAUSE + MASS] + MOON, cursor=(len(PAUSE), 14))
+                    s.press("Enter")
+
+    def test_input_typed_ahead_of_the_key_is_kept_for_the_next_read(self):
+        with self.subTest(typed="at the pause"), Screen([SKYREND]) as s:
+            earth(s)
+            s.wait_screen(EARTH)
+            # One write: the key, the next mass and its Enter. The mass came
+            # while echo was off, so only the prompts show.
+            s.type("x7.342e22\r")
+            s.wait_screen(EARTH[:7] + [PAUSE + MASS, RADIUS], cursor=(0, 9))
+            answer(s, RADIUS, "1737.4")
+            s.wait_screen(EARTH[:7] + [PAUSE + MASS] + MOON[1:], cursor=(len(PAUSE), 13))
+        with self.subTest(typed="before the pause"), Screen([SKYREND]) as s:
+            answer(s, MASS, "5.972e24")
+            s.wait_screen(EARTH[:3], cursor=(0, 3))
+            # The radius, the key and the next mass typed in one go, echoed
+            # as they come, before the program has reached its pause.
+            s.type("6371\rx7.342e22\r")
+            s.wait_screen(EARTH[:4] + ["x7.342e22"] + EARTH[4:7] + [PAUSE + MASS, RADIUS], cursor=(0, 10))
+
+    def test_the_pause_reads_the_keyboard_not_standard_input(self):
+        # The input stays open, so the program is still there to be seen.
+        command = f"(printf '5.972e24 6371\\n7.342e22 1737.4\\n'; exec sleep 60) | {SKYREND}"
+        with Screen(["sh", "-c", command]) as s:
+            first = [MASS, RADIUS, "", "Escape velocity is: 11.1824 km/s", "", PAUSE]
+            s.wait_screen(first, cursor=(len(PAUSE), 5))
+            s.press("x")
+            s.wait_screen(first[:5] + [PAUSE + MASS, RADIUS, "", "Escape velocity is: 2.3743 km/s", "", PAUSE],
+                          cursor=(len(PAUSE), 10))
+            s.press("Enter")
+            s.wait_screen([MASS], cursor=(0, 1))
+
+    def test_signals_at_the_pause_restore_the_terminal(self):
+        # A plain sh without job control, which leaves the terminal's modes
+        # as the program left them, and survives the Ctrl-C meant for it.
+        script = (f"stty -g > before.stty; trap true INT QUIT; {SKYREND}; printf '\\nstatus %s\\n' $?;"
+                  " stty -g | cmp - before.stty && echo 'modes kept'; exec sleep 60")
+
+        def kill(sig):
+            def send(s):
+                shell = s.value("#{pane_pid}")
+                os.kill(int(subprocess.run(["pgrep", "-P", shell, "-x", os.path.basename(SKYREND)],
+                                           stdout=subprocess.PIPE, check=True).stdout.split()[0]), sig)
+            return send
+        cases = [("Ctrl-C", lambda s: s.press("C-c"), 130), ("Ctrl-\\", lambda s: s.press("C-\\"), 131),
+                 ("SIGTERM", kill(signal.SIGTERM), 143), ("SIGHUP", kill(signal.SIGHUP), 129)]
+        for name, send, status in cases:
+            with self.subTest(signal=name), Screen(["sh", "-c", script]) as s:
+                earth(s)
+                s.wait_screen(EARTH)
+                send(s)
+                s.wait(lambda lines: s.value("#{pane_current_command}") == "sleep", "the script to end")
+                lines = s.lines()
+                self.assertIn(f"status {status}", lines, s.dump())
+                self.assertIn("modes kept", lines, s.dump())
+
+    def test_ctrl_z_at_the_pause_suspends_and_fg_resumes_the_wait(self):
+        with Shell() as s:
+            s.run("stty -g > before.stty")
+            seen = s.prompts()
+            s.start(SKYREND)
+            earth(s)
+            s.wait(lambda lines: lines[s.cursor()[1]] == PAUSE, "the pause")
+            s.press("C-z")
+            s.wait_prompt(seen)
+            self.assertTrue(any("Stopped" in line for line in s.lines()), s.dump())
+            s.run('stty -g | cmp - before.stty && echo "modes kept"')
+            self.assertIn("modes kept", s.lines(), s.dump())
+            s.start("fg")
+            s.wait(lambda lines: lines[s.cursor()[1] - 1] == SKYREND, "the job to resume")
+            # Still waiting for its key, in key mode again: not echoed.
+            s.press("x")
+            s.wait(lambda lines: lines[s.cursor()[1] - 1] == MASS.rstrip()
+                   and lines[s.cursor()[1] - 2] == SKYREND, "the next mass prompt after the key")
+
+
+class PacewellScreen(unittest.TestCase):
+    def test_a_distance_pass(self):
+        with Screen([PACEWELL]) as s:
+            s.wait_screen([MENU], cursor=(len(MENU), 0))
+            for answer in ("2", "3", "4"):
+                s.type(answer)
+                s.press("Enter")
+            s.wait_screen([MENU + "2", "", "To get distance (m), enter speed (m/s), and press enter: 3",
+                           "To get distance (m), enter time (s), and press enter: 4", "",
+                           "Distance (m) is: 12", "", MENU], cursor=(len(MENU), 7))
+
+    def test_ctrl_d_at_the_menu_ends_with_status_0(self):
+        with Shell() as s:
+            seen = s.prompts()
+            s.start(PACEWELL)
+            s.wait(lambda lines: lines[s.cursor()[1]] == MENU.rstrip(), "the menu")
+            s.press("C-d")
+            s.wait_prompt(seen)
+            # The shell's prompt is on a line of its own, right below the menu.
+            lines = s.lines()
+            self.assertEqual(lines[s.cursor()[1] - 1], MENU.rstrip(), s.dump())
+            s.run('echo "status $?"')
+            self.assertIn("status 0", s.lines(), s.dump())
+
+
+if __name__ == "__main__":
+    unittest.main()
