@@ -10,8 +10,7 @@ import subprocess
 import tempfile
 import unittest
 
-SKYREND = os.environ["SKYREND"]
-PACEWELL = os.environ["PACEWELL"]
+from programs import PACEWELL, SKYREND, WINDOWS, argv, as_written
 
 MASS = b"To calculate escape velocity (km/s), enter body mass (kg) and press enter: \n"
 RADIUS = b"To calculate escape velocity (km/s), enter planet radius (km) and press enter: \n"
@@ -30,7 +29,7 @@ ROWS = {
 
 def run(program, data, env=None, stdout=subprocess.PIPE):
     """Runs program on data without a terminal; returns (status, output)."""
-    done = subprocess.run([program], input=data, stdout=stdout, stderr=subprocess.PIPE,
+    done = subprocess.run(argv(program), input=data, stdout=stdout, stderr=subprocess.PIPE,
                           start_new_session=True, timeout=60,
                           env=dict(os.environ, **(env or {})))
     return done.returncode, done.stdout
@@ -48,7 +47,7 @@ def pace_pass(row, printed):
 class Skyrend(unittest.TestCase):
     def dialogue(self, data, expected, env=None):
         status, out = run(SKYREND, data, env)
-        self.assertEqual(out, expected)
+        self.assertEqual(out, as_written(expected))
         self.assertEqual(status, 0)
 
     def test_escape_velocities(self):
@@ -92,6 +91,7 @@ class Skyrend(unittest.TestCase):
             with self.subTest(data=data):
                 self.dialogue(data, expected)
 
+    @unittest.skipIf(WINDOWS, "POSIX locales")
     def test_the_decimal_point_is_a_full_stop_whatever_the_locale(self):
         with tempfile.TemporaryDirectory() as locales:
             made = subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8",
@@ -104,13 +104,13 @@ class Skyrend(unittest.TestCase):
             self.dialogue(b"1.989e30 696340\n7,342e22 1737\n", sky_pass("617.283") + MASS + RADIUS * 2, env)
             first, second, _ = ROWS["speed"]
             status, out = run(PACEWELL, b"1 100 9.58\n1 1,5\n", env)
-            self.assertEqual((status, out), (0, pace_pass("speed", "10.4384") + MENU + b"\n" + first
-                                             + second * 2 + b"\n"))
+            self.assertEqual((status, out), (0, as_written(pace_pass("speed", "10.4384") + MENU + b"\n"
+                                                           + first + second * 2 + b"\n")))
 
     def test_failed_writes_are_reported(self):
         for program in (SKYREND, PACEWELL):
             with self.subTest(program=program), open("/dev/full", "wb") as full:
-                done = subprocess.run([program], input=b"1 1\n" * 100000, stdout=full,
+                done = subprocess.run(argv(program), input=b"1 1\n" * 100000, stdout=full,
                                       stderr=subprocess.PIPE, start_new_session=True, timeout=60)
                 self.assertEqual(done.returncode, 1)
                 self.assertIn(b"cannot write to standard output", done.stderr)
@@ -137,7 +137,7 @@ class AnyInput(unittest.TestCase):
 class Pacewell(unittest.TestCase):
     def dialogue(self, data, expected):
         status, out = run(PACEWELL, data)
-        self.assertEqual(out, expected)
+        self.assertEqual(out, as_written(expected))
         self.assertEqual(status, 0)
 
     def test_choices_and_results(self):

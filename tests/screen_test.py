@@ -7,16 +7,25 @@ import subprocess
 import tempfile
 import unittest
 
+from programs import PACEWELL, SKYREND, WINDOWS, argv
 from tmuxscreen import Screen
 
-SKYREND = os.path.abspath(os.environ["SKYREND"])
-PACEWELL = os.path.abspath(os.environ["PACEWELL"])
+# What only a POSIX terminal has: job control, signals, the stty modes.
+posix_only = unittest.skipIf(WINDOWS, "POSIX terminals only")
 
 MASS = "To calculate escape velocity (km/s), enter body mass (kg) and press enter: "
 RADIUS = "To calculate escape velocity (km/s), enter planet radius (km) and press enter: "
 PAUSE = "Press enter to recalculate."
 MENU = "Type 1 (speed), 2 (distance) or 3 (time) and press enter: "
 PROMPT = "shell$ "
+
+
+def type_line(screen, text):
+    """Types text and Enter at the cursor and waits for their echo."""
+    x, y = screen.cursor()
+    screen.type(text)
+    screen.press("Enter")
+    screen.wait(lambda lines: lines[y][x:] == text and screen.cursor()[1] > y, f"the echo of {text!r}")
 
 
 def answer(screen, prompt, text):
@@ -26,8 +35,7 @@ def answer(screen, prompt, text):
         x, y = screen.cursor()
         return x == 0 and y > 0 and not lines[y] and lines[y - 1].endswith(prompt.rstrip())
     screen.wait(asked, f"the prompt {prompt!r}")
-    screen.type(text)
-    screen.press("Enter")
+    type_line(screen, text)
 
 
 def earth(screen):
@@ -76,7 +84,7 @@ class Shell(Screen):
 
 class SkyrendScreen(unittest.TestCase):
     def test_earth_then_a_key_other_than_enter(self):
-        with Screen([SKYREND]) as s:
+        with Screen(argv(SKYREND)) as s:
             s.wait_screen([MASS], cursor=(0, 1))
             earth(s)
             s.wait_screen(EARTH, cursor=(len(PAUSE), 7))
@@ -85,7 +93,7 @@ class SkyrendScreen(unittest.TestCase):
             s.wait_screen(EARTH[:7] + [PAUSE + MASS], cursor=(0, 8))
 
     def test_enter_clears_the_window(self):
-        with Screen([SKYREND]) as s:
+        with Screen(argv(SKYREND)) as s:
             earth(s)
             s.wait_screen(EARTH)
             s.press("Enter")
@@ -98,9 +106,11 @@ class SkyrendScreen(unittest.TestCase):
         # Whatever of the key were left behind would reach the next number
         # read, which would refuse it and ask for the mass again, or be taken
         # as the next pause's key.
-        keys = [("Left", None), ("F5", None), ("Escape", None), ("M-x", None), ("C-Left", None),
-                (None, "é"), (None, "€"), (None, "😀")]
-        with Screen([SKYREND]) as s:
+        keys = [("Left", None), ("C-Left", None), ("Delete", None), ("M-x", None), (None, "é")]
+        if not WINDOWS:
+            # Wine's console, reading the terminal, makes no key of these.
+            keys += [("F5", None), ("Home", None), ("Escape", None), (None, "€"), (None, "😀")]
+        with Screen(argv(SKYREND)) as s:
             for name, text in keys:
                 with self.subTest(key=name or text):
                     s.wait_screen([MASS], cursor=(0, 1))
@@ -116,8 +126,9 @@ class SkyrendScreen(unittest.TestCase):
                     s.wait_screen(EARTH[:7] + [PAUSE + MASS] + MOON, cursor=(len(PAUSE), 14))
                     s.press("Enter")
 
+    @posix_only
     def test_input_typed_ahead_of_the_key_is_kept_for_the_next_read(self):
-        with self.subTest(typed="at the pause"), Screen([SKYREND]) as s:
+        with self.subTest(typed="at the pause"), Screen(argv(SKYREND)) as s:
             earth(s)
             s.wait_screen(EARTH)
             # One write: the key, the next mass and its Enter. The mass came
@@ -126,7 +137,7 @@ class SkyrendScreen(unittest.TestCase):
             s.wait_screen(EARTH[:7] + [PAUSE + MASS, RADIUS], cursor=(0, 9))
             answer(s, RADIUS, "1737.4")
             s.wait_screen(EARTH[:7] + [PAUSE + MASS] + MOON[1:], cursor=(len(PAUSE), 13))
-        with self.subTest(typed="before the pause"), Screen([SKYREND]) as s:
+        with self.subTest(typed="before the pause"), Screen(argv(SKYREND)) as s:
             answer(s, MASS, "5.972e24")
             s.wait_screen(EARTH[:3], cursor=(0, 3))
             # The radius, the key and the next mass typed in one go, echoed
@@ -134,6 +145,7 @@ class SkyrendScreen(unittest.TestCase):
             s.type("6371\rx7.342e22\r")
             s.wait_screen(EARTH[:4] + ["x7.342e22"] + EARTH[4:7] + [PAUSE + MASS, RADIUS], cursor=(0, 10))
 
+    @posix_only
     def test_the_pause_reads_the_keyboard_not_standard_input(self):
         # The input stays open, so the program is still there to be seen.
         command = f"(printf '5.972e24 6371\\n7.342e22 1737.4\\n'; exec sleep 60) | {SKYREND}"
@@ -146,6 +158,7 @@ class SkyrendScreen(unittest.TestCase):
             s.press("Enter")
             s.wait_screen([MASS], cursor=(0, 1))
 
+    @posix_only
     def test_signals_at_the_pause_restore_the_terminal(self):
         # A plain sh without job control, which leaves the terminal's modes
         # as the program left them, and survives the Ctrl-C meant for it.
@@ -170,6 +183,7 @@ class SkyrendScreen(unittest.TestCase):
                 self.assertIn(f"status {status}", lines, s.dump())
                 self.assertIn("modes kept", lines, s.dump())
 
+    @posix_only
     def test_ctrl_z_at_the_pause_suspends_and_fg_resumes_the_wait(self):
         with Shell() as s:
             s.run("stty -g > before.stty")
@@ -192,15 +206,17 @@ class SkyrendScreen(unittest.TestCase):
 
 class PacewellScreen(unittest.TestCase):
     def test_a_distance_pass(self):
-        with Screen([PACEWELL]) as s:
-            s.wait_screen([MENU], cursor=(len(MENU), 0))
-            for answer in ("2", "3", "4"):
-                s.type(answer)
-                s.press("Enter")
+        with Screen(argv(PACEWELL)) as s:
+            for prompt, answer in [(MENU, "2"), ("To get distance (m), enter speed (m/s), and press enter: ", "3"),
+                                   ("To get distance (m), enter time (s), and press enter: ", "4")]:
+                s.wait(lambda lines: lines[s.cursor()[1]] == prompt.rstrip() and s.cursor()[0] == len(prompt),
+                       f"the prompt {prompt!r}")
+                type_line(s, answer)
             s.wait_screen([MENU + "2", "", "To get distance (m), enter speed (m/s), and press enter: 3",
                            "To get distance (m), enter time (s), and press enter: 4", "",
                            "Distance (m) is: 12", "", MENU], cursor=(len(MENU), 7))
 
+    @posix_only
     def test_ctrl_d_at_the_menu_ends_with_status_0(self):
         with Shell() as s:
             seen = s.prompts()

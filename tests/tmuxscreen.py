@@ -9,7 +9,9 @@ import subprocess
 import tempfile
 import time
 
-DEADLINE = 10.0
+# Generous, since only a failing wait takes this long: a Windows program's
+# first keys can take seconds to reach it through Wine's console.
+DEADLINE = 30.0
 
 
 class Screen:
@@ -24,6 +26,8 @@ class Screen:
             f.write("set -g remain-on-exit on\nset -g status off\nset -g history-limit 2000\n")
         server_env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self._dir,
                       "TERM": "xterm", "LANG": "C.UTF-8"}
+        # Wine's settings reach a Windows program run under it.
+        server_env.update({k: v for k, v in os.environ.items() if k.startswith("WINE")})
         server_env.update(env or {})
         self._env = server_env
         # Started in a folder of its own, where a test may leave files.
@@ -70,10 +74,10 @@ class Screen:
         shown = "\n".join(f"{n + 1:3}|{line}" for n, line in enumerate(self.lines()))
         return f"screen (cursor at column, line {self.cursor()}):\n{shown}"
 
-    def wait(self, predicate, what):
+    def wait(self, predicate, what, deadline=None):
         """Waits until predicate(lines) holds, and fails showing the screen if
-        it does not before the deadline."""
-        end = time.monotonic() + DEADLINE
+        it does not within deadline seconds (by default DEADLINE)."""
+        end = time.monotonic() + (deadline or DEADLINE)
         while True:
             lines = self.lines()
             if predicate(lines):

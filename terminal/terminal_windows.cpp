@@ -1,0 +1,64 @@
+// The keyboard and the window of a Windows console: the console runtime's
+// keystroke read and the command interpreter's "cls".
+//
+// _getch reports most keys as one code. Arrow, function and editing keys
+// come as two: a prefix (0 or 0xE0), then the key's own code; read_key takes
+// both, so that the next pause still waits.
+
+#include "terminal.h"
+
+#include <conio.h>
+#include <cstdio>
+#include <cstdlib>
+#include <io.h>
+#include <iostream>
+#include <windows.h>
+
+namespace {
+
+// Returns whether the process has a console keyboard to read keys from,
+// finding out once.
+bool has_keyboard()
+{
+    static const bool keyboard = [] {
+        HANDLE in = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+        if (in == INVALID_HANDLE_VALUE)
+            return false;
+        DWORD mode;
+        const bool console = GetConsoleMode(in, &mode) != 0;
+        CloseHandle(in);
+        return console;
+    }();
+    return keyboard;
+}
+
+}
+
+namespace terminal {
+
+int read_key()
+{
+    // A pause that cannot wait is over at once, as if a key other than Enter
+    // had been pressed.
+    const int no_key = 0;
+    if (!has_keyboard())
+        return no_key;
+    const int key = _getch();
+    if (key == EOF)
+        return no_key;
+    if (key == 0 || key == 0xE0)
+        _getch();
+    return key;
+}
+
+void clear_window()
+{
+    std::cout.flush();
+    // "cls" clears the window only when it writes to it; into a redirected
+    // standard output it would put a form feed instead.
+    if (_isatty(_fileno(stdout)))
+        std::system("cls");
+}
+
+}
