@@ -82,6 +82,17 @@ class Shell(Screen):
         self.wait_prompt(seen)
 
 
+def setUpModule():
+    # In a new Wine prefix the console takes many seconds to bring the first
+    # keys typed to a program; once it has, it is as quick as a terminal.
+    if WINDOWS:
+        with Screen(argv(SKYREND)) as s:
+            s.wait(lambda lines: lines[0] == MASS.rstrip(), "the first prompt under Wine", deadline=120)
+            s.type("1")
+            s.press("Enter")
+            s.wait(lambda lines: lines[1] == "1", "the first keys under Wine", deadline=120)
+
+
 class SkyrendScreen(unittest.TestCase):
     def test_earth_then_a_key_other_than_enter(self):
         with Screen(argv(SKYREND)) as s:
