@@ -1,13 +1,22 @@
-// Reading the numbers of a console dialogue, shared by both calculators.
+// Reading and writing the numbers of a console dialogue, shared by both
+// calculators.
 #ifndef NUMREAD_H
 #define NUMREAD_H
 
 #include <iosfwd>
 #include <string_view>
 
+// Sets the standard streams up for a dialogue at full speed: C++ streams with
+// buffers of their own, instead of a call into C stdio for every character,
+// and no flush before every read. read_number flushes when a read is about to
+// wait instead. Call it first, before anything is read or written.
+void prepare_streams();
+
 // Writes prompt to out and reads one single-precision number from in by the
 // stream's own formatted extraction, so white space before it is skipped and
-// whatever follows it stays for the next read. Input that is not a number
+// whatever follows it stays for the next read. out is flushed before the read
+// if the read would wait for input, so the prompt is on the screen while it
+// does. Input that is not a number
 // (including one beyond single-precision range) costs the rest of its line,
 // and the prompt is written again. Returns true with the number in value;
 // returns false, leaving value untouched, at the end of the input or once out
@@ -15,6 +24,11 @@
 // cursor behind it is followed by a newline, so the shell starts on a fresh
 // line.
 bool read_number(std::istream& in, std::ostream& out, std::string_view prompt, float& value);
+
+// Writes value, widened to double, to out exactly as the stream's default
+// formatting writes it (general notation, 6 significant digits), only
+// without the stream's per-number locale machinery.
+void write_number(std::ostream& out, float value);
 
 // Flushes out and returns the exit status for a dialogue that ended at the end
 // of its input: 0 if all it wrote reached out, otherwise 1, after a message

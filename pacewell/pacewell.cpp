@@ -8,6 +8,7 @@
 
 int main()
 {
+    prepare_streams();
     // Kept from pass to pass; each pass reads its two inputs afresh.
     float choice = 0;
     float speed = 0;
@@ -28,21 +29,27 @@ int main()
                 !read_number(std::cin, std::cout, "To get distance (m), enter time (s), and press enter: ", time))
                 return finish(std::cout, "pacewell");
             distance = speed * time;
-            std::cout << "\nDistance (m) is: " << double(distance) << "\n\n";
+            std::cout << "\nDistance (m) is: ";
+            write_number(std::cout, distance);
+            std::cout << "\n\n";
         } else if (choice == 3.0f) {
             if (!read_number(std::cin, std::cout, "To get time (s), enter distance (m), and press enter: ",
                              distance) ||
                 !read_number(std::cin, std::cout, "To get time (s), enter speed (m/s), and press enter: ", speed))
                 return finish(std::cout, "pacewell");
             time = distance / speed;
-            std::cout << "\nTime (s) is: " << double(time) << "\n\n";
+            std::cout << "\nTime (s) is: ";
+            write_number(std::cout, time);
+            std::cout << "\n\n";
         } else {
             if (!read_number(std::cin, std::cout, "To get speed (m/s), enter distance (m), and press enter: ",
                              distance) ||
                 !read_number(std::cin, std::cout, "To get speed (m/s), enter time (s), and press enter: ", time))
                 return finish(std::cout, "pacewell");
             speed = distance / time;
-            std::cout << "\nSpeed (m/s) is: " << double(speed) << "\n\n";
+            std::cout << "\nSpeed (m/s) is: ";
+            write_number(std::cout, speed);
+            std::cout << "\n\n";
         }
     }
 }

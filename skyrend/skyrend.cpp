@@ -12,6 +12,7 @@
 
 int main()
 {
+    prepare_streams();
     // Twice the gravitational constant, in m^3 kg^-1 s^-2.
     constexpr float gravitation_factor = 1.334e-10f;
     static_assert(std::bit_cast<std::uint32_t>(gravitation_factor) == 0x2F12ACC3);
@@ -35,8 +36,9 @@ int main()
         const float metres_per_second = static_cast<float>(std::sqrt(double(quotient)));
         const float escape_velocity = static_cast<float>(double(metres_per_second) / per_kilo);
 
-        std::cout << "\nEscape velocity is: " << double(escape_velocity) << " km/s"
-                  << "\n\nPress enter to recalculate." << std::flush;
+        std::cout << "\nEscape velocity is: ";
+        write_number(std::cout, escape_velocity);
+        std::cout << " km/s\n\nPress enter to recalculate.";
         if (terminal::read_key() == terminal::enter)
             terminal::clear_window();
     }

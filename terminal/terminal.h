@@ -8,11 +8,12 @@ namespace terminal {
 // The code read_key reports for the Enter key.
 constexpr int enter = 13;
 
-// Waits for one keystroke at the keyboard, without echo and without waiting
-// for Enter, and returns its first code (enter for the Enter key). Exactly one
-// key is taken, even one that arrives as several codes; input typed beyond it
-// stays for later reads, and standard input is neither read nor needed. With
-// no keyboard to read from, returns at once with a code other than enter.
+// Flushes standard output and waits for one keystroke at the keyboard,
+// without echo and without waiting for Enter, and returns its first code
+// (enter for the Enter key). Exactly one key is taken, even one that arrives
+// as several codes; input typed beyond it stays for later reads, and standard
+// input is neither read nor needed. With no keyboard to read from, returns at
+// once, without flushing, with a code other than enter.
 int read_key();
 
 // Flushes standard output, then clears the console window. If the window

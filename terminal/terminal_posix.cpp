@@ -119,6 +119,7 @@ int read_key()
     const int no_key = 0;
     if (fd < 0)
         return no_key;
+    std::cout.flush();
     for (;;) {
         termios saved;
         if (::tcgetattr(fd, &saved) != 0)

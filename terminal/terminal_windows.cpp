@@ -44,6 +44,7 @@ int read_key()
     const int no_key = 0;
     if (!has_keyboard())
         return no_key;
+    std::cout.flush();
     const int key = _getch();
     if (key == EOF)
         return no_key;
