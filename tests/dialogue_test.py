@@ -5,9 +5,10 @@ terminal and skyrend's pause returns at once, as under cron or CI."""
 
 import os
 import random
-import shutil
+import select
 import subprocess
 import tempfile
+import time
 import unittest
 
 from programs import PACEWELL, SKYREND, WINDOWS, argv, as_written
@@ -114,6 +115,48 @@ class Skyrend(unittest.TestCase):
                                       stderr=subprocess.PIPE, start_new_session=True, timeout=60)
                 self.assertEqual(done.returncode, 1)
                 self.assertIn(b"cannot write to standard output", done.stderr)
+
+
+class DrivenThroughPipes(unittest.TestCase):
+    """Another program at the pipes' other ends answers each prompt only once
+    it has read it, so every prompt must be written before its read waits."""
+
+    def converse(self, program, steps, rest):
+        """steps: (what the program writes, what is then answered)."""
+        child = subprocess.Popen(argv(program), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                 start_new_session=True)
+        try:
+            seen, wanted = b"", b""
+            for written, answer in steps:
+                wanted += as_written(written)
+                deadline = time.monotonic() + 30
+                while len(seen) < len(wanted) and time.monotonic() < deadline:
+                    if select.select([child.stdout], [], [], 0.1)[0]:
+                        chunk = os.read(child.stdout.fileno(), 65536)
+                        if not chunk:
+                            break
+                        seen += chunk
+                self.assertEqual(seen, wanted, "the program does not show what it waits for")
+                child.stdin.write(answer)
+                child.stdin.flush()
+            child.stdin.close()
+            self.assertEqual(seen + child.stdout.read(), wanted + as_written(rest))
+            self.assertEqual(child.wait(timeout=30), 0)
+        finally:
+            child.kill()
+            child.wait()
+
+    def test_skyrend(self):
+        self.converse(SKYREND, [(MASS, b"5.972e24\n"), (RADIUS, b"6371\n"),
+                                (b"\nEscape velocity is: 11.1824 km/s" + PAUSE + MASS, b"7.342e22 1737.4\n"),
+                                (RADIUS + b"\nEscape velocity is: 2.3743 km/s" + PAUSE + MASS, b"")], b"")
+
+    def test_pacewell(self):
+        first, second, label = ROWS["distance"]
+        self.converse(PACEWELL, [(MENU, b"2\n"), (b"\n" + first, b"3\n"), (second, b"4\n"),
+                                 (b"\n" + label + b"12\n\n" + MENU, b"3 1000\n"),
+                                 (b"\n" + ROWS["time"][0] + ROWS["time"][1], b"3\n"),
+                                 (b"\nTime (s) is: 333.333\n\n" + MENU, b"")], b"\n")
 
 
 class AnyInput(unittest.TestCase):

@@ -1,0 +1,70 @@
+// write_number against the stream's own insertion of the same value widened
+// to double, over a spread of every float and the values around each point
+// where the output changes shape: the rounding to 6 digits carrying into a
+// new decade, and the switch between fixed and exponent notation.
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <sstream>
+#include <string>
+
+#include "numread.h"
+
+namespace {
+
+long compared = 0;
+long differing = 0;
+
+void compare(float value)
+{
+    std::ostringstream ours, streams;
+    write_number(ours, value);
+    streams << double(value);
+    ++compared;
+    if (ours.str() != streams.str() && ++differing <= 10)
+        std::printf("%a: write_number gives \"%s\", the stream \"%s\"\n", double(value), ours.str().c_str(),
+                    streams.str().c_str());
+}
+
+float from_bits(std::uint32_t bits)
+{
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+}
+
+int main()
+{
+    // Every 1021st bit pattern: all exponents, signs, subnormals, NaNs.
+    for (std::uint64_t bits = 0; bits <= 0xffffffffu; bits += 1021)
+        compare(from_bits(static_cast<std::uint32_t>(bits)));
+
+    const float specials[] = {0.0f, -0.0f, std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+                              -std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::max(),
+                              std::numeric_limits<float>::min(), std::numeric_limits<float>::denorm_min()};
+    for (float value : specials)
+        compare(value);
+
+    // 200 neighbours on either side of each 10^e and 9.999995 * 10^e.
+    for (int e = -46; e <= 39; ++e) {
+        for (double mantissa : {1.0, 9.999995}) {
+            float value = static_cast<float>(mantissa * std::pow(10.0, e));
+            for (int i = 0; i < 200; ++i)
+                value = std::nextafter(value, 0.0f);
+            for (int i = 0; i < 400; ++i) {
+                compare(value);
+                compare(-value);
+                value = std::nextafter(value, std::numeric_limits<float>::infinity());
+            }
+        }
+    }
+
+    std::printf("%ld values, %ld written differently\n", compared, differing);
+    return differing == 0 ? 0 : 1;
+}
