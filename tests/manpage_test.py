@@ -1,0 +1,35 @@
+"""The manual pages format without a warning and have the sections a
+console tool's page has."""
+
+import os
+import re
+import subprocess
+import unittest
+
+PAGES = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "man")
+SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "INPUT", "EXIT STATUS", "NOTES", "EXAMPLES", "SEE ALSO"]
+
+
+def format_page(source):
+    """Formats man(7) source as man would show it; returns (text, warnings)."""
+    done = subprocess.run(["groff", "-man", "-Tutf8", "-ww"], input=source, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, env=dict(os.environ, LC_ALL="C.UTF-8"), check=True)
+    # Bold and underline come as overstrikes: a character, a backspace, and
+    # the character or an underscore.
+    return re.sub(".\b", "", done.stdout.decode()), done.stderr.decode()
+
+
+class ManualPages(unittest.TestCase):
+    def test_pages(self):
+        for name, extra in [("skyrend", ["KEYS"]), ("pacewell", [])]:
+            with self.subTest(page=name), open(os.path.join(PAGES, name + ".1"), "rb") as f:
+                text, warnings = format_page(f.read())
+                self.assertEqual(warnings, "")
+                headings = [line for line in text.splitlines() if line and not line[0].isspace()]
+                for section in SECTIONS + extra:
+                    self.assertIn(section, headings)
+                self.assertIn(f"{name} - ", text)
+
+
+if __name__ == "__main__":
+    unittest.main()

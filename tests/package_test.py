@@ -1,0 +1,104 @@
+"""The packages as a user gets them: made by cpack from this build, unpacked
+into a temporary folder, and the programs run from there.
+
+CALC_BUILD_DIR names the build, CPACK the cpack to run, CALC_PACKAGE the kind
+of package (DEB or ZIP) and CALC_VERSION the version it must carry."""
+
+import glob
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+import zipfile
+
+from dialogue_test import MASS, MENU, pace_pass, sky_pass
+from programs import argv, as_written
+
+BUILD = os.environ["CALC_BUILD_DIR"]
+KIND = os.environ["CALC_PACKAGE"]
+VERSION = os.environ["CALC_VERSION"]
+
+
+def make_package(folder):
+    """Runs cpack for this build into folder and returns the package's path."""
+    subprocess.run([os.environ["CPACK"], "-G", KIND, "-B", folder, "--config",
+                    os.path.join(BUILD, "CPackConfig.cmake")], check=True, stdout=subprocess.DEVNULL)
+    made = glob.glob(os.path.join(folder, "*.deb" if KIND == "DEB" else "*.zip"))
+    if len(made) != 1:
+        raise AssertionError(f"cpack made {made}")
+    return made[0]
+
+
+def check_programs(test, skyrend, pacewell):
+    for program, data, expected in [(skyrend, b"5.972e24 6371\n", sky_pass("11.1824") + MASS),
+                                    (pacewell, b"2 3 4\n", pace_pass("distance", "12") + MENU + b"\n")]:
+        done = subprocess.run(argv(program), input=data, stdout=subprocess.PIPE, start_new_session=True,
+                              timeout=60)
+        test.assertEqual((done.returncode, done.stdout), (0, as_written(expected)))
+
+
+@unittest.skipUnless(KIND == "DEB", "Debian package")
+class DebianPackage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="deb-")
+        cls.deb = make_package(cls.folder)
+        cls.root = os.path.join(cls.folder, "root")
+        subprocess.run(["dpkg-deb", "-x", cls.deb, cls.root], check=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder)
+
+    def test_files(self):
+        files = sorted(os.path.relpath(os.path.join(d, f), self.root)
+                       for d, _, names in os.walk(self.root) for f in names)
+        self.assertEqual(files, ["usr/bin/pacewell", "usr/bin/skyrend",
+                                 "usr/share/doc/skyrend-pacewell/changelog.gz",
+                                 "usr/share/doc/skyrend-pacewell/copyright",
+                                 "usr/share/man/man1/pacewell.1.gz", "usr/share/man/man1/skyrend.1.gz"])
+
+    def test_control_fields(self):
+        fields = subprocess.run(["dpkg-deb", "-f", self.deb], stdout=subprocess.PIPE, text=True,
+                                check=True).stdout
+        for field in ["Package: skyrend-pacewell", f"Version: {VERSION}", "Section: science",
+                      "Maintainer: ", "Description: console calculators for escape velocity and uniform motion\n "]:
+            self.assertIn(field, fields)
+
+    def test_programs_run_from_the_package(self):
+        check_programs(self, os.path.join(self.root, "usr/bin/skyrend"), os.path.join(self.root, "usr/bin/pacewell"))
+
+    def test_manual_pages_as_installed(self):
+        for name in ("skyrend", "pacewell"):
+            page = os.path.join(self.root, f"usr/share/man/man1/{name}.1.gz")
+            shown = subprocess.run(["man", "-l", page], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   env=dict(os.environ, MANPAGER="cat", LC_ALL="C.UTF-8"), check=True)
+            self.assertEqual(shown.stderr, b"")
+            self.assertIn(f"{name} - ".encode(), shown.stdout.replace(b"\b", b""))
+
+    @unittest.skipUnless(shutil.which("lintian"), "lintian is not installed")
+    def test_lintian_finds_no_errors(self):
+        done = subprocess.run(["lintian", "--tag-display-limit", "0", self.deb], stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, text=True)
+        print(done.stdout)
+        self.assertEqual([line for line in done.stdout.splitlines() if line.startswith("E:")], [])
+        self.assertEqual(done.returncode, 0)
+
+
+@unittest.skipUnless(KIND == "ZIP", "Windows archive")
+class WindowsArchive(unittest.TestCase):
+    def test_archive(self):
+        with tempfile.TemporaryDirectory(prefix="zip-") as folder:
+            with zipfile.ZipFile(make_package(folder)) as archive:
+                top = f"skyrend-pacewell-{VERSION}-win32/"
+                self.assertEqual(sorted(n for n in archive.namelist() if not n.endswith("/")),
+                                 [top + "README.txt", top + "bin/pacewell.exe", top + "bin/skyrend.exe"])
+                self.assertIn(b"skyrend < bodies.txt > velocities.txt", archive.read(top + "README.txt"))
+                archive.extractall(folder)
+            bin_folder = os.path.join(folder, top, "bin")
+            check_programs(self, os.path.join(bin_folder, "skyrend.exe"), os.path.join(bin_folder, "pacewell.exe"))
+
+
+if __name__ == "__main__":
+    unittest.main()
