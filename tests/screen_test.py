@@ -113,6 +113,21 @@ class SkyrendScreen(unittest.TestCase):
             earth(s)
             s.wait_screen(EARTH, cursor=(len(PAUSE), 7))
 
+    @posix_only
+    def test_clearing_goes_to_the_terminal_not_to_redirected_output(self):
+        with Screen(["sh", "-c", f"{SKYREND} > out.txt"]) as s:
+            out = os.path.join(s.folder, "out.txt")
+
+            def written():
+                with open(out, "rb") as f:
+                    return f.read()
+            s.type("5.972e24 6371\r")
+            pause = (MASS + "\n" + RADIUS + "\n\nEscape velocity is: 11.1824 km/s\n\n" + PAUSE).encode()
+            s.wait(lambda lines: written() == pause, "the pause in out.txt")
+            s.press("Enter")
+            s.wait_screen([], cursor=(0, 0))
+            s.wait(lambda lines: written() == pause + MASS.encode() + b"\n", "the next prompt in out.txt")
+
     def test_a_key_of_several_bytes_is_one_keystroke(self):
         # Whatever of the key were left behind would reach the next number
         # read, which would refuse it and ask for the mass again, or be taken
