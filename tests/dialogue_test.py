@@ -45,11 +45,19 @@ def pace_pass(row, printed):
     return MENU + b"\n" + first + second + b"\n" + label + printed.encode() + b"\n\n"
 
 
-class Skyrend(unittest.TestCase):
-    def dialogue(self, data, expected, env=None):
-        status, out = run(SKYREND, data, env)
+class Dialogue(unittest.TestCase):
+    program = None
+
+    def dialogue(self, data, expected, env=None, program=None):
+        """Runs the program (by default the class's) on data; it must write
+        expected and end with status 0."""
+        status, out = run(program or self.program, data, env)
         self.assertEqual(out, as_written(expected))
         self.assertEqual(status, 0)
+
+
+class Skyrend(Dialogue):
+    program = SKYREND
 
     def test_escape_velocities(self):
         cases = [  # mass (kg), radius (km), printed (km/s)
@@ -104,9 +112,8 @@ class Skyrend(unittest.TestCase):
             # A comma is not a decimal point and no digit grouping is read.
             self.dialogue(b"1.989e30 696340\n7,342e22 1737\n", sky_pass("617.283") + MASS + RADIUS * 2, env)
             first, second, _ = ROWS["speed"]
-            status, out = run(PACEWELL, b"1 100 9.58\n1 1,5\n", env)
-            self.assertEqual((status, out), (0, as_written(pace_pass("speed", "10.4384") + MENU + b"\n"
-                                                           + first + second * 2 + b"\n")))
+            self.dialogue(b"1 100 9.58\n1 1,5\n",
+                          pace_pass("speed", "10.4384") + MENU + b"\n" + first + second * 2 + b"\n", env, PACEWELL)
 
     def test_failed_writes_are_reported(self):
         for program in (SKYREND, PACEWELL):
@@ -177,11 +184,8 @@ class AnyInput(unittest.TestCase):
                     self.assertTrue(out.endswith(b"\n"))
 
 
-class Pacewell(unittest.TestCase):
-    def dialogue(self, data, expected):
-        status, out = run(PACEWELL, data)
-        self.assertEqual(out, as_written(expected))
-        self.assertEqual(status, 0)
+class Pacewell(Dialogue):
+    program = PACEWELL
 
     def test_choices_and_results(self):
         cases = [  # choice, first input, second input, selected, printed
