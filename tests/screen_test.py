@@ -83,8 +83,9 @@ class Shell(Screen):
 
 
 def setUpModule():
-    # In a new Wine prefix the console takes many seconds to bring the first
-    # keys typed to a program; once it has, it is as quick as a terminal.
+    # Wine's console can take many seconds to bring the first keys typed to
+    # a program, in a new prefix above all; once it has, it is as quick as a
+    # terminal. Waiting for that once keeps the deadlines of the tests.
     if WINDOWS:
         with Screen(argv(SKYREND)) as s:
             s.wait(lambda lines: lines[0] == MASS.rstrip(), "the first prompt under Wine", deadline=120)
