@@ -16,13 +16,12 @@ void prepare_streams();
 // stream's own formatted extraction, so white space before it is skipped and
 // whatever follows it stays for the next read. out is flushed before the read
 // if the read would wait for input, so the prompt is on the screen while it
-// does. Input that is not a number
-// (including one beyond single-precision range) costs the rest of its line,
-// and the prompt is written again. Returns true with the number in value;
-// returns false, leaving value untouched, at the end of the input or once out
-// can no longer be written. At the end of the input, a prompt that left the
-// cursor behind it is followed by a newline, so the shell starts on a fresh
-// line.
+// does. Input that is not a number (including one beyond single-precision
+// range) costs the rest of its line, and the prompt is written again.
+// Returns true with the number in value; returns false, leaving value
+// untouched, at the end of the input or once out can no longer be written.
+// At the end of the input, a prompt that left the cursor behind it is
+// followed by a newline, so the shell starts on a fresh line.
 bool read_number(std::istream& in, std::ostream& out, std::string_view prompt, float& value);
 
 // Writes value, widened to double, to out exactly as the stream's default
