@@ -63,8 +63,12 @@ class Shell(Screen):
         super().close()
         os.unlink(self._rc.name)
 
+    @staticmethod
+    def count_prompts(lines):
+        return sum(line.startswith(PROMPT.rstrip()) for line in lines)
+
     def prompts(self):
-        return sum(line.startswith(PROMPT.rstrip()) for line in self.lines())
+        return self.count_prompts(self.lines())
 
     def start(self, command):
         self.type(command)
@@ -72,7 +76,7 @@ class Shell(Screen):
 
     def wait_prompt(self, seen):
         """Waits for a new prompt, after the seen ones, with the cursor on it."""
-        self.wait(lambda lines: sum(line.startswith(PROMPT.rstrip()) for line in lines) > seen
+        self.wait(lambda lines: self.count_prompts(lines) > seen
                   and lines[self.cursor()[1]] == PROMPT.rstrip(), "the shell's prompt")
 
     def run(self, command):
