@@ -5,10 +5,11 @@
 #include <iostream>
 
 #include "numread.h"
+#include "streams.h"
 
 int main()
 {
-    prepare_streams();
+    streams::prepare();
     // Kept from pass to pass; each pass reads its two inputs afresh.
     float choice = 0;
     float speed = 0;

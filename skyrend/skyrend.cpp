@@ -8,11 +8,12 @@
 #include <iostream>
 
 #include "numread.h"
+#include "streams.h"
 #include "terminal.h"
 
 int main()
 {
-    prepare_streams();
+    streams::prepare();
     // Twice the gravitational constant, in m^3 kg^-1 s^-2.
     constexpr float gravitation_factor = 1.334e-10f;
     static_assert(std::bit_cast<std::uint32_t>(gravitation_factor) == 0x2F12ACC3);
