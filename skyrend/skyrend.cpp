@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iostream>
+#include <string_view>
 
 #include "numread.h"
 #include "streams.h"
@@ -39,8 +40,9 @@ int main()
 
         std::cout << "\nEscape velocity is: ";
         write_number(std::cout, escape_velocity);
-        std::cout << " km/s\n\nPress enter to recalculate.";
-        if (terminal::read_key() == terminal::enter)
+        const std::string_view pause = "Press enter to recalculate.";
+        std::cout << " km/s\n\n" << pause;
+        if (terminal::read_key(pause) == terminal::enter)
             terminal::clear_window();
     }
 }
