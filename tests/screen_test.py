@@ -5,6 +5,7 @@ import os
 import signal
 import subprocess
 import tempfile
+import time
 import unittest
 
 from programs import PACEWELL, SKYREND, WINDOWS, argv
@@ -63,6 +64,16 @@ def process_state(pid):
             return f.read().rsplit(")", 1)[1].split()[0]
     except FileNotFoundError:
         return None
+
+
+def wait_channel(pid):
+    """Where in the kernel the process sleeps, or "" where that is not shown."""
+    try:
+        with open(f"/proc/{pid}/wchan") as f:
+            channel = f.read().strip()
+    except OSError:
+        return ""
+    return "" if channel == "0" else channel
 
 
 def context_switches(pid):
@@ -220,13 +231,13 @@ class SkyrendScreen(unittest.TestCase):
                   " stty -g | cmp - before.stty && echo 'modes kept'; exec sleep 60")
 
         def kill(sig):
-            def send(s):
-                shell = s.value("#{pane_pid}")
-                os.kill(int(subprocess.run(["pgrep", "-P", shell, "-x", os.path.basename(SKYREND)],
-                                           stdout=subprocess.PIPE, check=True).stdout.split()[0]), sig)
-            return send
-        cases = [("Ctrl-C", lambda s: s.press("C-c"), 130), ("Ctrl-\\", lambda s: s.press("C-\\"), 131),
-                 ("SIGTERM", kill(signal.SIGTERM), 143), ("SIGHUP", kill(signal.SIGHUP), 129)]
+            return lambda s: os.kill(child_pid(s, SKYREND), sig)
+        cases = [("Ctrl-C", lambda s: s.press("C-c"), 130), ("Ctrl-\\", lambda s: s.press("C-\\"), 131)]
+        # Every asynchronous signal whose default action ends the process.
+        ending = ["SIGTERM", "SIGHUP", "SIGALRM", "SIGUSR1", "SIGUSR2", "SIGPIPE", "SIGXCPU", "SIGXFSZ",
+                  "SIGVTALRM", "SIGPROF", "SIGIO", "SIGPWR"]
+        cases += [(name, kill(getattr(signal, name)), 128 + getattr(signal, name))
+                  for name in ending if hasattr(signal, name)]
         for name, send, status in cases:
             with self.subTest(signal=name), Screen(["sh", "-c", script]) as s:
                 earth(s)
@@ -236,6 +247,73 @@ class SkyrendScreen(unittest.TestCase):
                 lines = s.lines()
                 self.assertIn(f"status {status}", lines, s.dump())
                 self.assertIn("modes kept", lines, s.dump())
+
+    @posix_only
+    def test_instances_sharing_a_terminal_leave_its_modes_as_they_were(self):
+        # Each pause saves the modes it finds and puts them back: one that
+        # found another's key mode would leave the terminal in key mode.
+        # Started together, their pauses interleave differently each round.
+        script = (f"stty -g > before.stty; for i in 1 2 3 4; do yes 1 | head -n 10 | {SKYREND} > /dev/null & done;"
+                  " wait; stty -g | cmp -s - before.stty && echo 'modes kept' || echo 'modes changed'; exec sleep 60")
+        for round in range(6):
+            with self.subTest(round=round), Screen(["sh", "-c", script]) as s:
+                deadline = time.monotonic() + 60
+                # The keys typed after the last pause are echoed, before and
+                # after the verdict.
+                while not any("modes " in line for line in s.lines()) and time.monotonic() < deadline:
+                    s.type("x")
+                    time.sleep(0.05)
+                self.assertTrue(any(line.endswith("modes kept") for line in s.lines()), s.dump())
+
+    @posix_only
+    def test_another_reader_of_the_terminal_does_not_block_signals(self):
+        # The other reader takes some of the keys; the pause must go on
+        # waiting for the next, still open to signals, not sit in a read
+        # with them blocked.
+        script = ("stty -g > before.stty; cat < /dev/tty > /dev/null & reader=$!;"
+                  f" {SKYREND} < bodies.txt > /dev/null; echo \"status $?\"; kill $reader;"
+                  " stty -g | cmp - before.stty && echo 'modes kept'; exec sleep 60")
+        with Screen(["sh", "-c", script]) as s:
+            with open(os.path.join(s.folder, "bodies.txt"), "w") as f:
+                f.write("5.972e24 6371\n" * 1000)
+            s.wait(lambda lines: process_state(child_pid(s, SKYREND)) == "S", "the pause")
+            pid = child_pid(s, SKYREND)
+            # Keys one by one, until one was taken by the other reader while
+            # the pause had seen it coming, if that ever happens.
+            for _ in range(30):
+                s.type("x")
+                s.wait(lambda lines: process_state(pid) == "S", "the pause")
+                if not any(word in wait_channel(pid) for word in ("", "poll", "select")):
+                    break
+            os.kill(pid, signal.SIGTERM)
+            s.wait(lambda lines: "modes kept" in lines and "status 143" in lines, "the program to end by SIGTERM")
+
+    @posix_only
+    def test_sigttou_inherited_as_ignored_does_not_make_the_pause_spin(self):
+        with Shell() as s:
+            with open(os.path.join(s.folder, "one.txt"), "w") as f:
+                f.write("5.972e24 6371\n")
+            s.run("stty -g > before.stty")
+            s.run(f"(trap '' TTOU; exec {SKYREND} < one.txt > out.txt) &")
+            pid = child_pid(s, SKYREND)
+            # Asleep, waiting for a key, not round and round a loop.
+            s.wait(lambda lines: process_state(pid) == "S"
+                   and any(word in wait_channel(pid) for word in ("", "poll", "select")),
+                   "the background pause to wait")
+            os.kill(pid, signal.SIGTERM)
+            s.wait(lambda lines: process_state(pid) is None, "the program to end")
+            s.run('wait; stty -g | cmp - before.stty && echo "modes kept"')
+            self.assertIn("modes kept", s.lines(), s.dump())
+
+    @posix_only
+    def test_a_closed_standard_output_is_not_taken_over_by_the_terminal(self):
+        script = (f"printf '5.972e24 6371\\n' > one.txt; {SKYREND} < one.txt >&-; echo \"status $?\";"
+                  " exec sleep 60")
+        with Screen(["sh", "-c", script]) as s:
+            lines = s.wait(lambda lines: any(line.startswith("status") for line in lines), "the program to end")
+            self.assertIn("skyrend: cannot write to standard output", lines, s.dump())
+            self.assertIn("status 1", lines, s.dump())
+            self.assertFalse(any("escape velocity" in line for line in lines), s.dump())
 
     @posix_only
     def test_ctrl_z_at_the_pause_suspends_and_fg_resumes_the_wait(self):
