@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
 // pacewell: uniform motion, distance = speed x time, solved for whichever of
 // the three the user asks for, in metres, seconds and metres per second.
 // One calculation after another, until the input ends.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
 // The keyboard and the window of a Windows console: the console runtime's
 // keystroke read and the command interpreter's "cls".
 //

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
 // write_number against the stream's own insertion of the same value widened
 // to double, over a spread of every float and the values around each point
 // where the output changes shape: the rounding to 6 digits carrying into a

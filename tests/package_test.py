@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+# SPDX-License-Identifier: MIT
+
 """The packages as a user gets them: made by cpack from this build, unpacked
 into a temporary folder, and the programs run from there.
 
