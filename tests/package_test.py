@@ -145,9 +145,22 @@ class WindowsArchive(unittest.TestCase):
         with tempfile.TemporaryDirectory(prefix="zip-") as folder:
             with zipfile.ZipFile(make_package(folder)) as archive:
                 top = f"skyrend-pacewell-{VERSION}-win32/"
-                self.assertEqual(sorted(n for n in archive.namelist() if not n.endswith("/")),
-                                 [top + "README.txt", top + "bin/pacewell.exe", top + "bin/skyrend.exe"])
-                self.assertIn(b"skyrend < bodies.txt > velocities.txt", archive.read(top + "README.txt"))
+                files = sorted(n for n in archive.namelist() if not n.endswith("/"))
+                self.assertEqual(files, [top + "LICENSE.txt", top + "README.txt", top + "bin/pacewell.exe",
+                                         top + "bin/skyrend.exe"])
+                readme = archive.read(top + "README.txt")
+                self.assertIn(b"skyrend < bodies.txt > velocities.txt", readme)
+                self.assertIn(b"press Ctrl-Z and then Enter", readme)
+                self.assertEqual(archive.read(top + "LICENSE.txt"), read_source("LICENSE").replace(b"\n", b"\r\n"))
+                # Windows text: CR-LF line ends, and lines that fit an
+                # 80-column window.
+                for name in files:
+                    if name.endswith(".txt"):
+                        with self.subTest(file=name):
+                            *lines, last = archive.read(name).split(b"\r\n")
+                            self.assertEqual(last, b"")
+                            self.assertEqual([line for line in lines if b"\n" in line or b"\r" in line], [])
+                            self.assertEqual([line for line in lines if len(line) > 79], [])
                 archive.extractall(folder)
             bin_folder = os.path.join(folder, top, "bin")
             check_programs(self, os.path.join(bin_folder, "skyrend.exe"), os.path.join(bin_folder, "pacewell.exe"))
