@@ -24,8 +24,8 @@ namespace {
 bool has_keyboard()
 {
     static const bool keyboard = [] {
-        HANDLE in = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, 0, nullptr);
+        HANDLE in = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
         if (in == INVALID_HANDLE_VALUE)
             return false;
         DWORD mode;
