@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
 // pacewell: uniform motion, distance = speed x time, solved for whichever of
 // the three the user asks for, in metres, seconds and metres per second.
 // One calculation after another, until the input ends.
@@ -17,16 +20,15 @@ int main()
     float time = 0;
 
     for (;;) {
-        if (!read_number(std::cin, std::cout, "Type 1 (speed), 2 (distance) or 3 (time) and press enter: ",
-                         choice))
+        if (!read_number(std::cin, std::cout, "Type 1 (speed), 2 (distance) or 3 (time) and press enter: ", choice))
             return finish(std::cout, "pacewell");
         std::cout << '\n';
 
         // Each result is computed in single precision, so it is the exact
         // product or quotient rounded once.
         if (choice == 2.0f) {
-            if (!read_number(std::cin, std::cout, "To get distance (m), enter speed (m/s), and press enter: ",
-                             speed) ||
+            if (!read_number(std::cin, std::cout,
+                             "To get distance (m), enter speed (m/s), and press enter: ", speed) ||
                 !read_number(std::cin, std::cout, "To get distance (m), enter time (s), and press enter: ", time))
                 return finish(std::cout, "pacewell");
             distance = speed * time;
@@ -34,8 +36,8 @@ int main()
             write_number(std::cout, distance);
             std::cout << "\n\n";
         } else if (choice == 3.0f) {
-            if (!read_number(std::cin, std::cout, "To get time (s), enter distance (m), and press enter: ",
-                             distance) ||
+            if (!read_number(std::cin, std::cout,
+                             "To get time (s), enter distance (m), and press enter: ", distance) ||
                 !read_number(std::cin, std::cout, "To get time (s), enter speed (m/s), and press enter: ", speed))
                 return finish(std::cout, "pacewell");
             time = distance / speed;
@@ -43,8 +45,8 @@ int main()
             write_number(std::cout, time);
             std::cout << "\n\n";
         } else {
-            if (!read_number(std::cin, std::cout, "To get speed (m/s), enter distance (m), and press enter: ",
-                             distance) ||
+            if (!read_number(std::cin, std::cout,
+                             "To get speed (m/s), enter distance (m), and press enter: ", distance) ||
                 !read_number(std::cin, std::cout, "To get speed (m/s), enter time (s), and press enter: ", time))
                 return finish(std::cout, "pacewell");
             speed = distance / time;

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
 // skyrend: the escape velocity at the surface of a celestial body, from its
 // mass in kilograms and its radius in kilometres, in kilometres per second.
 // One calculation after another, until the input ends.

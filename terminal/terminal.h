@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
 // The keyboard and the window of the console the program runs in. Each
 // platform has its own implementation file; CMake picks the one to build.
 #ifndef TERMINAL_H

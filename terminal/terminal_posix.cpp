@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
 // The keyboard and the window on a POSIX system: the process's controlling
 // terminal (/dev/tty), whatever standard input and output are.
 //

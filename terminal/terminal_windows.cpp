@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
 // The keyboard and the window of a Windows console: the console runtime's
 // keystroke read and the command interpreter's "cls".
 //
@@ -21,8 +24,8 @@ namespace {
 bool has_keyboard()
 {
     static const bool keyboard = [] {
-        HANDLE in = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, 0, nullptr);
+        HANDLE in = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
         if (in == INVALID_HANDLE_VALUE)
             return false;
         DWORD mode;

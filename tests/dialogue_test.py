@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+# SPDX-License-Identifier: MIT
+
 """The dialogues of both programs through pipes, compared byte for byte.
 
 The programs run in a session of their own, so they have no controlling

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+# SPDX-License-Identifier: MIT
+
 """Both programs in a real terminal (a tmux pane), checked by the screen a
 person sees: echo, the cursor, keys at skyrend's pause, clearing, signals."""
 

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+# SPDX-License-Identifier: MIT
+
 """A program running in a real terminal: a tmux pane, read back as the screen
 a person would see. Waits are for an expected screen, with a deadline; a wait
 that fails shows the whole screen."""
