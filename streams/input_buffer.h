@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
 // The buffer between standard input and std::cin, shared by the platforms;
 // only the reading itself differs.
 #ifndef STREAMS_INPUT_BUFFER_H
@@ -14,7 +17,10 @@ namespace streams {
 // A failed read also ends the input; read_error then tells why.
 class input_buffer : public std::streambuf {
 public:
-    int error() const { return error_; }
+    int error() const
+    {
+        return error_;
+    }
 
 protected:
     int_type underflow() override;

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
 // The standard streams of a console dialogue: standard input read through a
 // buffer of our own, which knows when a read would wait and why one failed.
 // Each platform has its own implementation file; CMake picks the one to build.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
 // Standard input on a POSIX system, read with read(2). The descriptor is
 // shared with the shell and the rest of a pipeline, so its flags are never
 // changed: one left non-blocking by another program is waited on with poll.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
 // Standard input on Windows, read through the C runtime's _read, which keeps
 // the console's text mode: CR-LF comes as a newline, and Ctrl-Z ends the
 // input. Whether a read would wait cannot be told for every kind of handle,

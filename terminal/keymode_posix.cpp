@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
 // The controlling terminal in key mode, on POSIX systems.
 //
 // Several processes may share one terminal: a script that starts several at
@@ -40,7 +43,7 @@ namespace {
 // SIGCONT is caught too: after a stop the shell may have put its own modes
 // back, and key mode is entered again.
 constexpr int watched[] = {
-    SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+    SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
 #ifdef SIGIO
     SIGIO,
 #elif defined(SIGPOLL)
@@ -168,7 +171,7 @@ bool set_key_mode(int fd)
         return false;
     termios now;
     return ::tcgetattr(fd, &now) == 0 && (now.c_lflag & (ICANON | ECHO | IEXTEN)) == 0 &&
-           (now.c_iflag & (ICRNL | INLCR | IGNCR | IXON)) == 0 && now.c_cc[VMIN] == 1 && now.c_cc[VTIME] == 0;
+        (now.c_iflag & (ICRNL | INLCR | IGNCR | IXON)) == 0 && now.c_cc[VMIN] == 1 && now.c_cc[VTIME] == 0;
 }
 
 bool resumed = false;

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
 // The controlling terminal in key mode, shared by everything in the POSIX
 // terminal layer that reads keys: entered and left by one pair of functions,
 // and left on every way out a signal can take.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
 // Keystrokes read from a POSIX terminal in key mode, each taken whole.
 //
 // Byte sequences taken as one key:

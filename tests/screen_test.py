@@ -309,14 +309,17 @@ class SkyrendScreen(unittest.TestCase):
             self.assertIn("modes kept", s.lines(), s.dump())
 
     @posix_only
-    def test_a_closed_standard_output_is_not_taken_over_by_the_terminal(self):
-        script = (f"printf '5.972e24 6371\\n' > one.txt; {SKYREND} < one.txt >&-; echo \"status $?\";"
-                  " exec sleep 60")
-        with Screen(["sh", "-c", script]) as s:
-            lines = s.wait(lambda lines: any(line.startswith("status") for line in lines), "the program to end")
-            self.assertIn("skyrend: cannot write to standard output", lines, s.dump())
-            self.assertIn("status 1", lines, s.dump())
-            self.assertFalse(any("escape velocity" in line for line in lines), s.dump())
+    def test_output_that_cannot_be_written_ends_the_program_without_a_pause(self):
+        # A closed standard output must not become the terminal, opened for
+        # the pause; a full one is noticed before the pause waits.
+        for output in (">&-", "> /dev/full"):
+            script = (f"printf '5.972e24 6371\\n' > one.txt; {SKYREND} < one.txt {output}; echo \"status $?\";"
+                      " exec sleep 60")
+            with self.subTest(output=output), Screen(["sh", "-c", script]) as s:
+                lines = s.wait(lambda lines: any(line.startswith("status") for line in lines), "the program to end")
+                self.assertIn("skyrend: cannot write to standard output", lines, s.dump())
+                self.assertIn("status 1", lines, s.dump())
+                self.assertFalse(any("escape velocity" in line for line in lines), s.dump())
 
     @posix_only
     def test_ctrl_z_at_the_pause_suspends_and_fg_resumes_the_wait(self):
