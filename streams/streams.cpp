@@ -3,11 +3,13 @@
 
 #include "streams.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iostream>
 #include <string_view>
 
 #include "input_buffer.h"
+#include "terminal.h"
 
 namespace streams {
 
@@ -19,12 +21,64 @@ constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 input_buffer standard_input;
 
+// Present only where lines may be edited.
+output_line* standard_output_line = nullptr;
+
+// The longest text kept of one screen line; beyond it, a line is no prompt.
+constexpr std::size_t longest_kept = 4096;
+
+}
+
+output_line::int_type output_line::overflow(int_type c)
+{
+    if (traits_type::eq_int_type(c, traits_type::eof()))
+        return traits_type::not_eof(c);
+    const char byte = traits_type::to_char_type(c);
+    keep(&byte, 1);
+    return out_->sputc(byte);
+}
+
+std::streamsize output_line::xsputn(const char* s, std::streamsize n)
+{
+    keep(s, static_cast<std::size_t>(n));
+    return out_->sputn(s, n);
+}
+
+int output_line::sync()
+{
+    return out_->pubsync();
+}
+
+void output_line::keep(const char* s, std::size_t n)
+{
+    const std::string_view written(s, n);
+    const std::size_t newline = written.rfind('\n');
+    if (newline != written.npos) {
+        text_.clear();
+        keep(s + newline + 1, n - newline - 1);
+        return;
+    }
+    text_.append(written.substr(0, longest_kept - std::min(text_.size(), longest_kept)));
 }
 
 std::size_t input_buffer::fill(std::size_t from)
 {
     if (error_ != 0)
         return 0;
+    if (standard_output_line != nullptr) {
+        std::string line;
+        switch (terminal::read_line(standard_output_line->text(), line)) {
+        case terminal::line_read::line:
+            standard_output_line->clear();
+            line += '\n';
+            line.copy(buffer_ + from, size - from);
+            return std::min(line.size(), size - from);
+        case terminal::line_read::end:
+            return 0;
+        case terminal::line_read::unavailable:
+            break;
+        }
+    }
     if (!input_ready() && !std::cout.flush())
         return 0;
     const long got = read_input(buffer_ + from, size - from);
@@ -64,6 +118,11 @@ void prepare()
     std::ios::sync_with_stdio(false);
     std::cin.rdbuf(&standard_input);
     std::cin.tie(nullptr);
+    if (may_edit_lines()) {
+        static output_line line(std::cout.rdbuf());
+        standard_output_line = &line;
+        std::cout.rdbuf(&line);
+    }
 }
 
 int read_error()

@@ -14,6 +14,11 @@
 
 namespace streams {
 
+bool may_edit_lines()
+{
+    return ::isatty(STDOUT_FILENO);
+}
+
 bool input_ready()
 {
     pollfd ready{STDIN_FILENO, POLLIN, 0};

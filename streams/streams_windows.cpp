@@ -14,6 +14,12 @@
 
 namespace streams {
 
+bool may_edit_lines()
+{
+    // The console's own line input edits the lines.
+    return false;
+}
+
 bool input_ready()
 {
     return false;

@@ -41,9 +41,10 @@ namespace {
 // left alone: a handler that returned from one would run the faulting
 // instruction again, and the sanitizers have handlers of their own for them.
 // SIGCONT is caught too: after a stop the shell may have put its own modes
-// back, and key mode is entered again.
+// back, and key mode is entered again. So is SIGWINCH, which only ends the
+// wait, so that a line being edited can be drawn again for the new size.
 constexpr int watched[] = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+    SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGALRM,  SIGUSR1, SIGUSR2, SIGPIPE, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
 #ifdef SIGIO
     SIGIO,
 #elif defined(SIGPOLL)
@@ -52,7 +53,7 @@ constexpr int watched[] = {
 #ifdef SIGPWR
     SIGPWR,
 #endif
-    SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT,
+    SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGWINCH,
 };
 
 volatile std::sig_atomic_t caught[NSIG];
@@ -281,6 +282,8 @@ int read_tty_byte(int timeout_ms)
         }
         if (ready == 0 || errno != EINTR)
             return no_byte;
+        const bool resized = caught[SIGWINCH] != 0;
+        caught[SIGWINCH] = 0;
         if (any_caught()) {
             resumed = false;
             undo(true);
@@ -289,6 +292,8 @@ int read_tty_byte(int timeout_ms)
             if (resumed)
                 return resumed_byte;
         }
+        if (resized)
+            return resized_byte;
     }
 }
 

@@ -40,9 +40,9 @@ int read_key(std::string_view shown)
         return no_key;
     std::string key;
     key_read got;
-    while ((got = read_key_bytes(key)) == key_read::resumed) {
+    while ((got = read_key_bytes(key)) == key_read::resumed || got == key_read::resized) {
         // Continued after a stop: the shell has had the screen meanwhile.
-        if (output_seen() && !(std::cout << shown).flush())
+        if (got == key_read::resumed && output_seen() && !(std::cout << shown).flush())
             break;
     }
     leave_key_mode();

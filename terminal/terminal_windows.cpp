@@ -57,6 +57,12 @@ int read_key(std::string_view)
     return key;
 }
 
+line_read read_line(std::string_view, std::string&)
+{
+    // The console's own line input edits the line and keeps a history.
+    return line_read::unavailable;
+}
+
 void clear_window()
 {
     std::cout.flush();

@@ -199,19 +199,19 @@ class SkyrendScreen(unittest.TestCase):
         with self.subTest(typed="at the pause"), Screen(argv(SKYREND)) as s:
             earth(s)
             s.wait_screen(EARTH)
-            # One write: the key, the next mass and its Enter. The mass came
-            # while echo was off, so only the prompts show.
+            # One write: the key, the next mass and its Enter. The mass
+            # shows where it is read, at its prompt.
             s.type("x7.342e22\r")
-            s.wait_screen(EARTH[:7] + [PAUSE + MASS, RADIUS], cursor=(0, 9))
+            s.wait_screen(EARTH[:7] + [PAUSE + MASS, "7.342e22", RADIUS], cursor=(0, 10))
             answer(s, RADIUS, "1737.4")
-            s.wait_screen(EARTH[:7] + [PAUSE + MASS] + MOON[1:], cursor=(len(PAUSE), 13))
+            s.wait_screen(EARTH[:7] + [PAUSE + MASS] + MOON, cursor=(len(PAUSE), 14))
         with self.subTest(typed="before the pause"), Screen(argv(SKYREND)) as s:
             answer(s, MASS, "5.972e24")
             s.wait_screen(EARTH[:3], cursor=(0, 3))
-            # The radius, the key and the next mass typed in one go, echoed
-            # as they come, before the program has reached its pause.
+            # The radius, the key and the next mass typed in one go, before
+            # the program has reached its pause: each shows where it is read.
             s.type("6371\rx7.342e22\r")
-            s.wait_screen(EARTH[:4] + ["x7.342e22"] + EARTH[4:7] + [PAUSE + MASS, RADIUS], cursor=(0, 10))
+            s.wait_screen(EARTH[:7] + [PAUSE + MASS, "7.342e22", RADIUS], cursor=(0, 10))
 
     @posix_only
     def test_the_pause_reads_the_keyboard_not_standard_input(self):
