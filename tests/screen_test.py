@@ -379,5 +379,184 @@ class PacewellScreen(unittest.TestCase):
             self.assertIn("status 0", s.lines(), s.dump())
 
 
+DISTANCE = "To get speed (m/s), enter distance (m), and press enter: "
+TIME = "To get speed (m/s), enter time (s), and press enter: "
+
+
+def keys(screen, typing):
+    """Types each string of typing literally and presses each tuple's keys."""
+    for item in typing:
+        if isinstance(item, tuple):
+            screen.press(*item)
+        else:
+            screen.type(item)
+
+
+def at_prompt(screen, prompt):
+    """Waits for pacewell's prompt with the cursor right behind it."""
+    screen.wait(lambda lines: lines[screen.cursor()[1]].endswith(prompt.rstrip())
+                and screen.cursor()[0] == len(prompt) % 120, f"the prompt {prompt!r}")
+
+
+@posix_only
+class LineEditing(unittest.TestCase):
+    """The programs' own line editor at the number prompts."""
+
+    def test_edits(self):
+        cases = [  # keys typed at the distance prompt, the line shown, the speed computed
+            (["1737", ("Left", "Left"), "."], "17.37", "17.37"),
+            (["x1737", ("Home", "Delete", "End"), "0"], "17370", "17370"),
+            (["12", ("C-a", "C-d")], "2", "2"),
+            (["1299", ("Left", "Left", "C-k")], "12", "12"),
+            (["9912", ("Left", "Left", "C-u")], "12", "12"),
+            (["5 abc", ("C-w",)], "5", "5"),
+            (["1\u00e92", ("Left", "BSpace")], "12", "12"),
+            (["2", ("C-b",), "3", ("C-f", "C-h"), "4", ("C-e",), "5"], "345", "345"),
+            # Keys with no meaning here leave nothing behind in the line.
+            (["1", ("F5", "C-l", "M-x", "C-Left", "PageUp"), "2"], "12", "12"),
+        ]
+        for typing, shown, speed in cases:
+            with self.subTest(typing=typing), Screen(argv(PACEWELL)) as s:
+                at_prompt(s, MENU)
+                type_line(s, "1")
+                at_prompt(s, DISTANCE)
+                keys(s, typing)
+                s.wait(lambda lines: lines[2] == DISTANCE + shown, f"the line {shown!r}")
+                s.press("Enter")
+                at_prompt(s, TIME)
+                type_line(s, "1")
+                s.wait_screen([MENU + "1", "", DISTANCE + shown, TIME + "1", "", f"Speed (m/s) is: {speed}", "",
+                               MENU], cursor=(len(MENU), 7))
+
+    def test_up_recalls_earlier_lines_of_any_prompt(self):
+        with Screen(argv(PACEWELL)) as s:
+            for prompt, answer in [(MENU, "2"), (ROWS_DISTANCE[0], "3"), (ROWS_DISTANCE[1], "4")]:
+                at_prompt(s, prompt)
+                type_line(s, answer)
+            at_prompt(s, MENU)
+            s.press("Up", "Up", "Up")
+            s.wait(lambda lines: lines[s.cursor()[1]] == MENU + "2", "the first line recalled")
+            s.press("Enter")
+            at_prompt(s, ROWS_DISTANCE[0])
+            # The newest first, and Down back to the line being edited.
+            s.type("7")
+            s.press("Up", "Up", "Down")
+            s.wait(lambda lines: lines[s.cursor()[1]] == ROWS_DISTANCE[0] + "2", "the newest line recalled")
+            s.press("Up", "Down", "Down")
+            s.wait(lambda lines: lines[s.cursor()[1]] == ROWS_DISTANCE[0] + "7", "the edit kept")
+            s.press("C-p", "C-p", "Enter")
+            at_prompt(s, ROWS_DISTANCE[1])
+            s.press("C-p", "Enter")
+            s.wait(lambda lines: "Distance (m) is: 16" in lines, "the result of recalled lines")
+
+    def test_a_pasted_block_of_lines_reads_as_typed(self):
+        with Screen(argv(SKYREND)) as s:
+            s.wait_screen([MASS], cursor=(0, 1))
+            s.type("5.972e24\r6371\rx7.342e22\r1737.4\r")
+            s.wait_screen(EARTH[:7] + [PAUSE + MASS] + MOON, cursor=(len(PAUSE), 14))
+            s.press("Enter")
+            s.wait_screen([MASS], cursor=(0, 1))
+
+    def test_a_line_longer_than_the_window(self):
+        with Screen(argv(PACEWELL), width=40) as s:
+            def at_prompt40(prompt):
+                rows = [prompt[i:i + 40].rstrip() for i in range(0, len(prompt), 40)]
+                s.wait(lambda lines: s.cursor()[0] == len(prompt) % 40
+                       and lines[s.cursor()[1] - len(rows) + 1:s.cursor()[1] + 1] == rows, f"the prompt {prompt!r}")
+            at_prompt40(MENU)
+            s.type("1\r")
+            at_prompt40(DISTANCE)
+            digits = "123456789012345678901234567890"
+            s.type(digits)
+            # Back across the wrap, edit there, and forth again.
+            s.press("Home", "Right", "Right")
+            s.type(".")
+            s.press("End", "BSpace")
+            line = DISTANCE + "12." + digits[2:-1]
+            rows = [line[i:i + 40].rstrip() for i in range(0, len(line), 40)]
+            s.wait(lambda lines: lines[3:3 + len(rows)] == rows and not any(lines[3 + len(rows):]),
+                   "the wrapped line")
+            s.press("Home")
+            s.wait(lambda lines: s.cursor() == (len(DISTANCE) % 40, 4), "the cursor at the line's start")
+            s.press("Enter")
+            at_prompt40(TIME)
+            s.type("2\r")
+            s.wait(lambda lines: "Speed (m/s) is: 6.17284" in lines, "the speed")
+
+    def test_a_resized_window_shows_the_line_once(self):
+        with Screen(argv(PACEWELL), width=80) as s:
+            at_prompt(s, MENU)
+            type_line(s, "1")
+            at_prompt(s, DISTANCE)
+            digits = "123456789012345678901234567890"
+            s.type(digits)
+            s.press("Left", "Left", "Left", "Left", "Left")
+            line = DISTANCE + digits
+            s.wait(lambda lines: lines[2:4] == [line[:80], line[80:]], "the line, wrapped")
+            s.resize(30, 30)
+            s.wait(lambda lines: sum(line[:30] in row for row in lines) == 1
+                   and "".join(lines[lines.index(line[:30]):]) == line, "the line at 30 columns")
+            s.resize(80, 30)
+
+            def once_and_whole(lines):
+                if lines.count(line[:80]) != 1:
+                    return False
+                row = lines.index(line[:80])
+                return (lines[row + 1] == line[80:] and not any(lines[row + 2:])
+                        and s.cursor() == (len(line) - 5 - 80, row + 1))
+            s.wait(once_and_whole, "the line once, whole, the cursor in place")
+            s.type(".")
+            s.press("Enter")
+            at_prompt(s, TIME)
+            s.type("1\r")
+            s.wait(lambda lines: "Speed (m/s) is: 1.23457e+24" in lines, "the speed")
+
+    def test_ctrl_c_while_editing_restores_the_terminal(self):
+        script = (f"stty -g > before.stty; trap true INT; {PACEWELL}; printf '\\nstatus %s\\n' $?;"
+                  " stty -g | cmp - before.stty && echo 'modes kept'; exec sleep 60")
+        with Screen(["sh", "-c", script]) as s:
+            at_prompt(s, MENU)
+            s.type("12")
+            s.press("Left", "C-c")
+            s.wait(lambda lines: s.value("#{pane_current_command}") == "sleep", "the script to end")
+            self.assertIn("status 130", s.lines(), s.dump())
+            self.assertIn("modes kept", s.lines(), s.dump())
+
+    def test_ctrl_z_and_fg_redraw_the_line_being_edited(self):
+        with Shell() as s:
+            s.run("stty -g > before.stty")
+            seen = s.prompts()
+            s.start(PACEWELL)
+            at_prompt(s, MENU)
+            s.type("12")
+            s.press("Left")
+            # The terminal drops typed-ahead input when it stops the program:
+            # the Left must have been read first.
+            s.wait(lambda lines: s.cursor()[0] == len(MENU) + 1, "the cursor moved")
+            s.press("C-z")
+            s.wait_prompt(seen)
+            s.run('stty -g | cmp - before.stty && echo "modes kept"')
+            self.assertIn("modes kept", s.lines(), s.dump())
+            s.start("fg")
+            s.wait(lambda lines: lines[s.cursor()[1]] == MENU + "12" and s.cursor()[0] == len(MENU) + 1
+                   and lines[s.cursor()[1] - 1] == PACEWELL, "the line drawn again after fg")
+            s.type("3")
+            s.press("Enter")
+            s.wait(lambda lines: MENU + "132" in lines and DISTANCE.rstrip() in lines, "the edited line's answer")
+
+    def test_a_dumb_terminal_keeps_its_own_echo(self):
+        with Screen(["sh", "-c", f"TERM=dumb exec {PACEWELL}"]) as s:
+            at_prompt(s, MENU)
+            s.type("1737")
+            s.press("Left", "Left")
+            s.type(".")
+            s.press("Enter")
+            s.wait(lambda lines: lines[0] == MENU + "1737^[[D^[[D.", "the terminal's own echo")
+
+
+ROWS_DISTANCE = ("To get distance (m), enter speed (m/s), and press enter: ",
+                 "To get distance (m), enter time (s), and press enter: ")
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -73,6 +73,10 @@ class Screen:
         """Presses keys by their tmux names: Enter, Left, F5, C-c, ..."""
         self._tmux("send-keys", *keys)
 
+    def resize(self, width, height):
+        """Makes the window width columns wide and height lines high."""
+        self._tmux("resize-window", "-x", str(width), "-y", str(height))
+
     def dump(self):
         shown = "\n".join(f"{n + 1:3}|{line}" for n, line in enumerate(self.lines()))
         return f"screen (cursor at column, line {self.cursor()}):\n{shown}"
