@@ -19,7 +19,9 @@ namespace {
 // of the data.
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
-input_buffer standard_input;
+// Both are made once and never destroyed: the standard streams use them up
+// to the very end, when their own destructor flushes std::cout.
+input_buffer* const standard_input = new input_buffer;
 
 // Present only where lines may be edited.
 output_line* standard_output_line = nullptr;
@@ -116,18 +118,17 @@ input_buffer::int_type input_buffer::underflow()
 void prepare()
 {
     std::ios::sync_with_stdio(false);
-    std::cin.rdbuf(&standard_input);
+    std::cin.rdbuf(standard_input);
     std::cin.tie(nullptr);
     if (may_edit_lines()) {
-        static output_line line(std::cout.rdbuf());
-        standard_output_line = &line;
-        std::cout.rdbuf(&line);
+        standard_output_line = new output_line(std::cout.rdbuf());
+        std::cout.rdbuf(standard_output_line);
     }
 }
 
 int read_error()
 {
-    return standard_input.error();
+    return standard_input->error();
 }
 
 }

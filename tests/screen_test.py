@@ -56,12 +56,15 @@ def child_pid(screen, program):
     """The process id of program, started by the pane's shell."""
     shell = screen.value("#{pane_pid}")
     found = subprocess.run(["pgrep", "-P", shell, "-x", os.path.basename(program)[:15]],
-                           stdout=subprocess.PIPE, check=True).stdout.split()
-    return int(found[0])
+                           stdout=subprocess.PIPE).stdout.split()
+    return int(found[0]) if found else None
 
 
 def process_state(pid):
-    """The state letter of a process (R, S, T, ...), or None once it is gone."""
+    """The state letter of a process (R, S, T, ...), or None if it is not
+    there."""
+    if pid is None:
+        return None
     try:
         with open(f"/proc/{pid}/stat") as f:
             return f.read().rsplit(")", 1)[1].split()[0]
@@ -273,12 +276,11 @@ class SkyrendScreen(unittest.TestCase):
         # The other reader takes some of the keys; the pause must go on
         # waiting for the next, still open to signals, not sit in a read
         # with them blocked.
-        script = ("stty -g > before.stty; cat < /dev/tty > /dev/null & reader=$!;"
+        script = ("yes 5.972e24 6371 | head -n 1000 > bodies.txt; stty -g > before.stty;"
+                  " cat < /dev/tty > /dev/null & reader=$!;"
                   f" {SKYREND} < bodies.txt > /dev/null; echo \"status $?\"; kill $reader;"
                   " stty -g | cmp - before.stty && echo 'modes kept'; exec sleep 60")
         with Screen(["sh", "-c", script]) as s:
-            with open(os.path.join(s.folder, "bodies.txt"), "w") as f:
-                f.write("5.972e24 6371\n" * 1000)
             s.wait(lambda lines: process_state(child_pid(s, SKYREND)) == "S", "the pause")
             pid = child_pid(s, SKYREND)
             # Keys one by one, until one was taken by the other reader while
