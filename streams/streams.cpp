@@ -21,7 +21,7 @@ constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 // Both are made once and never destroyed: the standard streams use them up
 // to the very end, when their own destructor flushes std::cout.
-input_buffer* const standard_input = new input_buffer;
+input_buffer* const standard_input = new input_buffer; // NOLINT(cppcoreguidelines-owning-memory): never freed
 
 // Present only where lines may be edited.
 output_line* standard_output_line = nullptr;
@@ -121,6 +121,7 @@ void prepare()
     std::cin.rdbuf(standard_input);
     std::cin.tie(nullptr);
     if (may_edit_lines()) {
+        // NOLINTNEXTLINE(cppcoreguidelines-owning-memory): never freed, as above
         standard_output_line = new output_line(std::cout.rdbuf());
         std::cout.rdbuf(standard_output_line);
     }
