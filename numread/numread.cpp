@@ -19,7 +19,8 @@ bool read_number(std::istream& in, std::ostream& out, std::string_view prompt, f
         if (!out)
             return false;
         float number;
-        if (in >> number) {
+        // A number cut short by a failed read is no number.
+        if (in >> number && streams::read_error() == 0) {
             value = number;
             return true;
         }

@@ -272,6 +272,12 @@ line_read read_line(std::string_view before, std::string& line)
     edit e{std::string(before), std::string(), 0, window_columns(), 0};
     const std::size_t start = width(e.before);
     e.row = start > 0 && start % e.columns == 0 ? start / e.columns - 1 : start / e.columns;
+    if (take_resumed()) {
+        // Stopped on the way into key mode and continued: the shell has had
+        // the screen, and the prompt is drawn again.
+        e.row = 0;
+        redraw(e);
+    }
     // The history as it was, and the line being edited as its newest entry;
     // lines recalled and changed are not changed in the history.
     std::vector<std::string> entries = history;

@@ -7,13 +7,19 @@
 // once, a pipeline. Each saves the modes it finds before it enters key mode
 // and puts them back when it leaves, so one that found another's key mode
 // would leave the terminal in key mode for good. They therefore take turns:
-// a process holds an fcntl lock on the terminal's device node from before it
-// saves the modes until after it has put them back, so the modes it saves are
-// never another's key mode. The node is found through a standard descriptor
-// that is the controlling terminal; /dev/tty names one device shared by every
-// terminal, whose lock would make unrelated terminals wait for each other.
-// Where no standard descriptor is the terminal, or the system refuses locks
-// on devices, the turns are not taken.
+// a process holds an fcntl lock from before it saves the modes until after
+// it has put them back, so the modes it saves are never another's key mode.
+// The lock is on /dev/tty, which every process with a controlling terminal
+// can open, but on one byte of it only: the byte whose offset is the device
+// number of the terminal itself, so that processes on other terminals, which
+// share /dev/tty's node, do not wait for each other. The number comes from a
+// standard descriptor that is the controlling terminal, or where none is,
+// from the system (TIOCGDEV). Where neither tells it, or the system refuses
+// locks on devices, the turns are not taken.
+//
+// A process in the background of its terminal may change the terminal's
+// modes only if it ignores or blocks SIGTTOU, and then it would change them
+// under the shell in the foreground: there, key mode is not entered at all.
 //
 // Signals that end or stop the process are caught while the terminal is in
 // key mode, and blocked but for the waits, so none slips in between looking
@@ -28,7 +34,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/select.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -70,6 +78,7 @@ sigset_t outside_mask;
 termios saved_modes;
 bool in_key_mode = false;
 bool turn_taken = false;
+bool masked = false; // outside_mask holds the mask from outside
 
 // Returns fd, moved above the standard descriptors if it landed on one of
 // them: with standard output closed, the program's own descriptors must not
@@ -83,37 +92,46 @@ int above_standard(int fd)
     return moved;
 }
 
-// Returns a descriptor of the controlling terminal's own device node, opened
-// once, or -1 if no standard descriptor is the controlling terminal.
-int device_node()
+// Returns the lock's offset: the device number of the controlling terminal,
+// found once, or -1 if it cannot be told.
+off_t terminal_number()
 {
-    static const int fd = [] {
+    static const off_t number = [] {
+        struct stat shared;
+        if (::fstat(tty(), &shared) != 0)
+            return off_t(-1);
         for (int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-            if (::tcgetsid(standard) == -1 || ::tcgetsid(standard) != ::getsid(0))
-                continue;
-            if (const char* name = ::ttyname(standard))
-                return above_standard(::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC));
+            struct stat own;
+            if (::tcgetsid(standard) != -1 && ::tcgetsid(standard) == ::getsid(0) && ::fstat(standard, &own) == 0 &&
+                S_ISCHR(own.st_mode) && own.st_rdev != shared.st_rdev)
+                return static_cast<off_t>(own.st_rdev);
         }
-        return -1;
+#ifdef TIOCGDEV
+        unsigned int device;
+        if (::ioctl(tty(), TIOCGDEV, &device) == 0)
+            return static_cast<off_t>(device);
+#endif
+        return off_t(-1);
     }();
-    return fd;
+    return number;
 }
 
-// Waits until no other process is in key mode on this terminal and holds the
-// turn. Returns false only if a signal interrupted the wait.
-bool take_turn()
+// Tries once to take the turn; returns false if another process has it.
+bool try_turn()
 {
-    const int fd = device_node();
-    if (fd < 0)
+    if (terminal_number() < 0)
         return true;
     struct flock lock = {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
-    if (::fcntl(fd, F_SETLKW, &lock) == 0) {
+    lock.l_start = terminal_number();
+    lock.l_len = 1;
+    if (::fcntl(tty(), F_SETLK, &lock) == 0) {
         turn_taken = true;
         return true;
     }
-    return errno != EINTR;
+    // Locks refused (not merely taken) leave the turns untaken.
+    return errno != EACCES && errno != EAGAIN && errno != EINTR;
 }
 
 void give_turn()
@@ -123,7 +141,9 @@ void give_turn()
     struct flock lock = {};
     lock.l_type = F_UNLCK;
     lock.l_whence = SEEK_SET;
-    ::fcntl(device_node(), F_SETLK, &lock);
+    lock.l_start = terminal_number();
+    lock.l_len = 1;
+    ::fcntl(tty(), F_SETLK, &lock);
     turn_taken = false;
 }
 
@@ -142,13 +162,20 @@ void catch_signals()
     }
 }
 
+// Blocks the watched signals, keeping the mask from outside key mode in
+// outside_mask the first time.
 void block_signals()
 {
     sigset_t set;
     sigemptyset(&set);
     for (int sig : watched)
         sigaddset(&set, sig);
-    ::sigprocmask(SIG_BLOCK, &set, &outside_mask);
+    sigset_t before;
+    ::sigprocmask(SIG_BLOCK, &set, &before);
+    if (!masked) {
+        outside_mask = before;
+        masked = true;
+    }
 }
 
 bool any_caught()
@@ -159,20 +186,58 @@ bool any_caught()
     return false;
 }
 
-// Sets key mode on fd, the modes before it being saved_modes, and reads it
-// back: tcsetattr succeeds when any part of a change was made.
-bool set_key_mode(int fd)
+// With the watched signals blocked, waits until no other process is in key
+// mode on this terminal and takes the turn. Between tries the signals are let
+// in, atomically with the wait, so none is held off while another process
+// has its turn. Returns false if a signal came.
+bool take_turn()
+{
+    // How often to look again while another process has the turn.
+    constexpr long retry_ns = 20000000;
+    while (!try_turn()) {
+        const timespec pause{0, retry_ns};
+        ::pselect(0, nullptr, nullptr, nullptr, &pause, &outside_mask);
+        if (any_caught())
+            return false;
+    }
+    return true;
+}
+
+// Returns whether the process may change the terminal's modes without
+// changing them under the job in the foreground: it is in the foreground
+// itself, or SIGTTOU, neither ignored nor blocked, will stop it if it tries.
+bool modes_are_ours()
+{
+    if (::tcgetpgrp(tty()) == ::getpgrp())
+        return true;
+    struct sigaction ttou;
+    ::sigaction(SIGTTOU, nullptr, &ttou);
+    return ttou.sa_handler != SIG_IGN && !sigismember(&outside_mask, SIGTTOU);
+}
+
+// Returns whether modes are key mode.
+bool is_key_mode(const termios& modes)
+{
+    return (modes.c_lflag & (ICANON | ECHO | IEXTEN)) == 0 &&
+        (modes.c_iflag & (ICRNL | INLCR | IGNCR | IXON)) == 0 && modes.c_cc[VMIN] == 1 && modes.c_cc[VTIME] == 0;
+}
+
+// Sets key mode on the terminal, the modes before it being saved_modes.
+// Returns whether the modes were changed at all, and in usable whether they
+// are key mode now: tcsetattr succeeds when any part of a change was made.
+bool set_key_mode(bool& usable)
 {
     termios raw = saved_modes;
     raw.c_lflag &= ~tcflag_t(ICANON | ECHO | IEXTEN);
     raw.c_iflag &= ~tcflag_t(ICRNL | INLCR | IGNCR | IXON);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (::tcsetattr(fd, TCSANOW, &raw) != 0)
+    usable = false;
+    if (::tcsetattr(tty(), TCSANOW, &raw) != 0)
         return false;
     termios now;
-    return ::tcgetattr(fd, &now) == 0 && (now.c_lflag & (ICANON | ECHO | IEXTEN)) == 0 &&
-        (now.c_iflag & (ICRNL | INLCR | IGNCR | IXON)) == 0 && now.c_cc[VMIN] == 1 && now.c_cc[VTIME] == 0;
+    usable = ::tcgetattr(tty(), &now) == 0 && is_key_mode(now);
+    return true;
 }
 
 bool resumed = false;
@@ -197,9 +262,17 @@ void undo(bool modes_set)
     }
     // The signals raised above, and any that came since, act now: end the
     // process, or stop it until it is continued.
+    masked = false;
     ::sigprocmask(SIG_SETMASK, &outside_mask, nullptr);
 }
 
+}
+
+bool take_resumed()
+{
+    const bool was = resumed;
+    resumed = false;
+    return was;
 }
 
 int tty()
@@ -233,13 +306,19 @@ bool enter_key_mode()
     if (fd < 0)
         return false;
     for (;;) {
+        catch_signals();
+        block_signals();
+        if (!modes_are_ours()) {
+            undo(false);
+            return false;
+        }
+        const bool turn = take_turn();
         // Caught, not blocked, while the mode is set: in a background job
         // the change raises SIGTTOU, which must stop the process as it would
         // have.
-        catch_signals();
-        const bool turn = take_turn();
-        const bool modes_set = turn && ::tcgetattr(fd, &saved_modes) == 0;
-        const bool usable = modes_set && set_key_mode(fd);
+        ::sigprocmask(SIG_SETMASK, &outside_mask, nullptr);
+        bool usable = false;
+        const bool modes_set = turn && ::tcgetattr(fd, &saved_modes) == 0 && set_key_mode(usable);
         block_signals();
         const bool interrupted = !turn || any_caught();
         if (!interrupted && usable) {
@@ -284,12 +363,17 @@ int read_tty_byte(int timeout_ms)
             return no_byte;
         const bool resized = caught[SIGWINCH] != 0;
         caught[SIGWINCH] = 0;
+        // Continued, but never stopped, or stopped and continued with the
+        // terminal as we left it: the wait simply goes on.
+        termios now;
+        if (caught[SIGCONT] && ::tcgetattr(fd, &now) == 0 && is_key_mode(now)) {
+            caught[SIGCONT] = 0;
+        }
         if (any_caught()) {
-            resumed = false;
             undo(true);
             if (!enter_key_mode())
                 return no_byte;
-            if (resumed)
+            if (take_resumed())
                 return resumed_byte;
         }
         if (resized)

@@ -24,8 +24,14 @@ bool write_tty(const char* data, std::size_t size);
 // Ctrl-\) still work. First waits for any other process in key mode on the
 // same terminal to leave it, so each saves the modes the terminal really
 // has. Typed-ahead input is kept. Returns false, with everything as it was,
-// if the terminal cannot be put in key mode.
+// if the terminal cannot be put in key mode, or not without changing it
+// under the job in the foreground.
 bool enter_key_mode();
+
+// Returns whether the process was stopped and continued since the last
+// call, as enter_key_mode or read_tty_byte let a signal take effect, and
+// forgets it.
+bool take_resumed();
 
 // Puts the terminal back in the modes enter_key_mode found, and lets the
 // next process have its turn. Signals caught in key mode then take effect as

@@ -38,11 +38,15 @@ int read_key(std::string_view shown)
     const int no_key = 0;
     if (tty() < 0 || !std::cout.flush() || !enter_key_mode())
         return no_key;
+    // Stopped as it reached for the terminal, as in a background job, and
+    // now continued: the shell has had the screen meanwhile.
+    key_read got = take_resumed() ? key_read::resumed : key_read::resized;
     std::string key;
-    key_read got;
-    while ((got = read_key_bytes(key)) == key_read::resumed || got == key_read::resized) {
-        // Continued after a stop: the shell has had the screen meanwhile.
+    for (;;) {
         if (got == key_read::resumed && output_seen() && !(std::cout << shown).flush())
+            break;
+        got = read_key_bytes(key);
+        if (got != key_read::resumed && got != key_read::resized)
             break;
     }
     leave_key_mode();

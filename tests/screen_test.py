@@ -259,10 +259,14 @@ class SkyrendScreen(unittest.TestCase):
         # Each pause saves the modes it finds and puts them back: one that
         # found another's key mode would leave the terminal in key mode.
         # Started together, their pauses interleave differently each round.
-        script = (f"stty -g > before.stty; for i in 1 2 3 4; do yes 1 | head -n 10 | {SKYREND} > /dev/null & done;"
-                  " wait; stty -g | cmp -s - before.stty && echo 'modes kept' || echo 'modes changed'; exec sleep 60")
-        for round in range(6):
-            with self.subTest(round=round), Screen(["sh", "-c", script]) as s:
+        # With standard error on the terminal, and with no standard stream
+        # on it at all.
+        for round in range(8):
+            errors = "" if round % 2 else "2>&1"
+            script = (f"stty -g > before.stty; for i in 1 2 3 4; do yes 1 | head -n 10 | {SKYREND} > /dev/null"
+                      f" {errors} & done; wait; stty -g | cmp -s - before.stty && echo 'modes kept'"
+                      " || echo 'modes changed'; exec sleep 60")
+            with self.subTest(round=round, errors=errors), Screen(["sh", "-c", script]) as s:
                 deadline = time.monotonic() + 60
                 # The keys typed after the last pause are echoed, before and
                 # after the verdict.
@@ -294,21 +298,19 @@ class SkyrendScreen(unittest.TestCase):
             s.wait(lambda lines: "modes kept" in lines and "status 143" in lines, "the program to end by SIGTERM")
 
     @posix_only
-    def test_sigttou_inherited_as_ignored_does_not_make_the_pause_spin(self):
+    def test_sigttou_ignored_in_the_background_ends_the_pause_at_once(self):
+        # Ignoring SIGTTOU would let the pause change the modes under the
+        # shell in the foreground: it does not wait, nor spin, but goes on.
         with Shell() as s:
             with open(os.path.join(s.folder, "one.txt"), "w") as f:
                 f.write("5.972e24 6371\n")
+            s.run("stty -g > before.stty")
             s.run(f"(trap '' TTOU; exec {SKYREND} < one.txt > out.txt) &")
-            pid = child_pid(s, SKYREND)
-            # Asleep, waiting for a key, not round and round a loop.
-            s.wait(lambda lines: process_state(pid) == "S"
-                   and any(word in wait_channel(pid) for word in ("", "poll", "select")),
-                   "the background pause to wait")
-            # Its modes are not compared: the shell's own line editor saves
-            # and restores the modes too, and may have saved key mode.
-            os.kill(pid, signal.SIGTERM)
-            s.run('wait $!; echo "status $?"')
-            self.assertIn("status 143", s.lines(), s.dump())
+            s.run('wait $!; echo "status $?"; stty -g | cmp - before.stty && echo "modes kept"')
+            self.assertIn("status 0", s.lines(), s.dump())
+            self.assertIn("modes kept", s.lines(), s.dump())
+            with open(os.path.join(s.folder, "out.txt")) as f:
+                self.assertIn("Escape velocity is: 11.1824 km/s", f.read())
 
     @posix_only
     def test_output_that_cannot_be_written_ends_the_program_without_a_pause(self):
