@@ -60,35 +60,54 @@ bool continuation(char c)
     return (static_cast<unsigned char>(c) & 0xc0) == 0x80;
 }
 
-// Returns whether key is one whole UTF-8 character, or a byte of plain text.
+// Returns the code point of the UTF-8 character starting at text[i],
+// assumed well formed.
+char32_t code_point(std::string_view text, std::size_t i)
+{
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80)
+        return lead;
+    char32_t c = lead >= 0xf0 ? lead & 0x07u : lead >= 0xe0 ? lead & 0x0fu : lead & 0x1fu;
+    for (std::size_t k = i + 1; k < text.size() && continuation(text[k]); ++k)
+        c = (c << 6) | (static_cast<unsigned char>(text[k]) & 0x3fu);
+    return c;
+}
+
+// Returns whether key is text that takes a column or two where it stands:
+// one byte of plain text, a Tab, or one well-formed UTF-8 character that is
+// neither a control nor a character that takes no column (combining marks,
+// zero-width and format characters), which would make the line differ from
+// what it shows.
 bool is_text(const std::string& key)
 {
     const auto lead = static_cast<unsigned char>(key[0]);
     if (lead == '\t' || (lead >= 0x20 && lead < 0x7f))
         return key.size() == 1;
     const std::size_t length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc2 ? 2 : 0;
-    if (length == 0 || key.size() != length || lead > 0xf4)
+    if (length == 0 || key.size() != length)
         return false;
     for (std::size_t i = 1; i < length; ++i)
         if (!continuation(key[i]))
             return false;
-    return true;
+    const char32_t c = code_point(key, 0);
+    const char32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < shortest[length] || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff))
+        return false;
+    const bool no_column = c < 0xa0 || c == 0xad || (c >= 0x300 && c <= 0x36f) || (c >= 0x200b && c <= 0x200f) ||
+        (c >= 0x2028 && c <= 0x202e) || (c >= 0x2060 && c <= 0x206f) || (c >= 0xfe00 && c <= 0xfe0f) ||
+        c == 0xfeff || (c >= 0xe0000 && c <= 0xe0fff);
+    return !no_column;
 }
 
 // Returns the columns the character starting at text[i] takes: two for the
-// wide characters of East Asian scripts, one for every other.
+// wide characters of East Asian scripts and most emoji, one for every other.
 int width_at(std::string_view text, std::size_t i)
 {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0xe0)
-        return 1;
-    char32_t c = lead >= 0xf0 ? lead & 0x07u : lead & 0x0fu;
-    for (std::size_t k = i + 1; k < text.size() && continuation(text[k]); ++k)
-        c = (c << 6) | (static_cast<unsigned char>(text[k]) & 0x3fu);
+    const char32_t c = code_point(text, i);
     const bool wide = (c >= 0x1100 && c <= 0x115f) || (c >= 0x2e80 && c <= 0xa4cf && c != 0x303f) ||
         (c >= 0xac00 && c <= 0xd7a3) || (c >= 0xf900 && c <= 0xfaff) || (c >= 0xfe30 && c <= 0xfe4f) ||
-        (c >= 0xff00 && c <= 0xff60) || (c >= 0xffe0 && c <= 0xffe6) || (c >= 0x1f300 && c <= 0x1f64f) ||
-        (c >= 0x1f900 && c <= 0x1f9ff) || (c >= 0x20000 && c <= 0x3fffd);
+        (c >= 0xff00 && c <= 0xff60) || (c >= 0xffe0 && c <= 0xffe6) || (c >= 0x1f300 && c <= 0x1faff) ||
+        (c >= 0x20000 && c <= 0x3fffd);
     return wide ? 2 : 1;
 }
 
@@ -127,6 +146,13 @@ std::size_t cell(const edit& e, std::size_t at)
     return width(e.before) + width(std::string_view(e.text).substr(0, at));
 }
 
+// Returns whether the edit ends exactly at the end of a row.
+bool ends_row(const edit& e)
+{
+    const std::size_t end = cell(e, e.text.size());
+    return end > 0 && end % e.columns == 0;
+}
+
 // Draws the edit again from the start of before's row, the rest of the
 // screen cleared, and puts the cursor where it belongs.
 void redraw(edit& e)
@@ -134,15 +160,19 @@ void redraw(edit& e)
     std::string out;
     if (e.row > 0)
         out += "\x1b[" + std::to_string(e.row) + "A";
-    out += "\r\x1b[J";
+    out += '\r';
     out += e.before;
     for (char c : e.text)
         out += c == '\t' ? ' ' : c;
     // A line that fills its last row leaves the cursor there, waiting to
-    // wrap; take it to the next row, where the terminal would.
+    // wrap; a blank wraps it as the terminal would, as part of the same
+    // line, and the erase below takes the blank away again.
     const std::size_t end = cell(e, e.text.size());
-    if (end > 0 && end % e.columns == 0)
-        out += "\r\n";
+    if (ends_row(e))
+        out += " \r";
+    // Erased only behind the text, never from the window's first cell, which
+    // some terminals take as clearing the window into the scrollback.
+    out += "\x1b[J";
     const std::size_t end_row = end / e.columns;
     const std::size_t at = cell(e, e.cursor);
     e.row = at / e.columns;
@@ -244,17 +274,19 @@ bool apply(edit& e, const std::string& key, std::vector<std::string>& entries, s
 }
 
 // Returns whether both standard input and output are this process's
-// controlling terminal, with the process in its foreground, and the
-// terminal one that understands the sequences the editor writes.
+// controlling terminal, and the terminal one that understands the sequences
+// the editor writes. A process in the background is stopped as it enters key
+// mode, as it would be by a plain read, and edits once it is in the
+// foreground again.
 bool editing_possible()
 {
     const char* term = std::getenv("TERM");
     if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0)
         return false;
     struct stat in, out;
-    return ::tcgetsid(STDIN_FILENO) != -1 && ::tcgetsid(STDIN_FILENO) == ::getsid(0) &&
-        ::tcgetpgrp(STDIN_FILENO) == ::getpgrp() && ::isatty(STDOUT_FILENO) && ::fstat(STDIN_FILENO, &in) == 0 &&
-        ::fstat(STDOUT_FILENO, &out) == 0 && in.st_rdev == out.st_rdev && tty() >= 0;
+    return ::tcgetsid(STDIN_FILENO) != -1 && ::tcgetsid(STDIN_FILENO) == ::getsid(0) && ::isatty(STDOUT_FILENO) &&
+        ::fstat(STDIN_FILENO, &in) == 0 && ::fstat(STDOUT_FILENO, &out) == 0 && in.st_rdev == out.st_rdev &&
+        tty() >= 0;
 }
 
 }
@@ -306,7 +338,9 @@ line_read read_line(std::string_view before, std::string& line)
     }
     e.cursor = e.text.size();
     redraw(e);
-    write_tty("\r\n", 2);
+    // Unless the line filled its last row, and the cursor is on a new row.
+    if (!ends_row(e))
+        write_tty("\r\n", 2);
     leave_key_mode();
     if (!e.text.empty() && (history.empty() || history.back() != e.text)) {
         if (history.size() == history_size)

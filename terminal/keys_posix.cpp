@@ -27,9 +27,13 @@ namespace {
 // terminal sends them together, so this only has to outlast a slow link.
 constexpr int rest_of_key_ms = 50;
 
-// Appends the next byte of the key to key and returns true, or returns false
-// if none arrives within rest_of_key_ms.
-bool take_next(std::string& key)
+// A byte read as the next of a key that turned out to begin the next key.
+int held_back = no_byte;
+
+// Appends the next byte of the key to key and returns true, if one arrives
+// within rest_of_key_ms and belongs says it is part of the key; otherwise keeps
+// it for the next key and returns false.
+template <typename Belongs> bool take_next(std::string& key, Belongs belongs)
 {
     int c;
     do
@@ -37,8 +41,24 @@ bool take_next(std::string& key)
     while (c == resumed_byte || c == resized_byte);
     if (c == no_byte)
         return false;
+    if (!belongs(static_cast<unsigned char>(c))) {
+        held_back = c;
+        return false;
+    }
     key += static_cast<char>(c);
     return true;
+}
+
+bool continues_utf8(unsigned char c)
+{
+    return (c & 0xc0) == 0x80;
+}
+
+// Bytes of a control sequence, up to and with its final byte; Enter, other
+// controls and non-ASCII bytes are no part of one.
+bool in_sequence(unsigned char c)
+{
+    return c >= 0x20 && c <= 0x7e;
 }
 
 // Appends the continuation bytes of the UTF-8 character whose lead byte is
@@ -46,7 +66,7 @@ bool take_next(std::string& key)
 void take_utf8_tail(std::string& key, unsigned char lead)
 {
     int more = lead >= 0xf0 ? 3 : lead >= 0xe0 ? 2 : lead >= 0xc0 ? 1 : 0;
-    while (more-- > 0 && take_next(key)) {
+    while (more-- > 0 && take_next(key, continues_utf8)) {
     }
 }
 
@@ -55,7 +75,8 @@ void take_utf8_tail(std::string& key, unsigned char lead)
 key_read read_key_bytes(std::string& key)
 {
     key.clear();
-    const int first = read_tty_byte(-1);
+    const int first = held_back != no_byte ? held_back : read_tty_byte(-1);
+    held_back = no_byte;
     if (first == resumed_byte)
         return key_read::resumed;
     if (first == resized_byte)
@@ -67,14 +88,15 @@ key_read read_key_bytes(std::string& key)
         take_utf8_tail(key, static_cast<unsigned char>(first));
         return key_read::key;
     }
-    if (!take_next(key))
+    const auto any = [](unsigned char) { return true; };
+    if (!take_next(key, any))
         return key_read::key;
     const char second = key.back();
     if (second == '[') {
-        while (take_next(key) && (key.back() < 0x40 || key.back() > 0x7e)) {
+        while (take_next(key, in_sequence) && (key.back() < 0x40 || key.back() > 0x7e)) {
         }
     } else if (second == 'O') {
-        take_next(key);
+        take_next(key, in_sequence);
     } else {
         take_utf8_tail(key, static_cast<unsigned char>(second));
     }

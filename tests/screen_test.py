@@ -418,6 +418,9 @@ class LineEditing(unittest.TestCase):
             (["2", ("C-b",), "3", ("C-f", "C-h"), "4", ("C-e",), "5"], "345", "345"),
             # Keys with no meaning here leave nothing behind in the line.
             (["1", ("F5", "C-l", "M-x", "C-Left", "PageUp"), "2"], "12", "12"),
+            # Nor do characters that would not show: a C1 control, a zero
+            # width space, a broken UTF-8 sequence (a lead byte, then a digit).
+            (["12", ("-H", "c2", "9b"), "\u200b", "3", ("-H", "e9"), "4"], "1234", "1234"),
         ]
         for typing, shown, speed in cases:
             with self.subTest(typing=typing), Screen(argv(PACEWELL)) as s:
