@@ -8,7 +8,10 @@
 #include "extract_float.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <system_error>
@@ -121,48 +124,70 @@ private:
 };
 
 // Takes the characters of one token from in as num_get takes them in the
-// classic locale: an optional sign, leading zeros, then digits with at most
-// one decimal point and, once a digit has been seen, at most one exponent
-// mark with an optional sign of its own, then its digits. The first
-// character that cannot continue the token is left in in.
+// classic locale: an optional sign, digits with at most one decimal point
+// among them and, once a digit has been seen, an exponent mark with an
+// optional sign of its own, then the exponent's digits. (num_get's single
+// loop with its flags accepts exactly this.) The first character that cannot
+// continue the token is left in in.
 template <class Source>
-Token scan(Source& in)
+void scan(Source& in, Token& token)
 {
-    Token token;
     int c = in.peek();
     if (c == '+' || c == '-') {
         token.negative = c == '-';
         in.take();
         c = in.peek();
     }
-    while (c == '0') {
-        token.add_mantissa_digit('0', false);
+    for (; is_digit(c); in.take(), c = in.peek())
+        token.add_mantissa_digit(static_cast<char>(c), false);
+    if (c == '.') {
+        in.take();
+        for (c = in.peek(); is_digit(c); in.take(), c = in.peek())
+            token.add_mantissa_digit(static_cast<char>(c), true);
+    }
+    if ((c == 'e' || c == 'E') && token.mantissa_digit) {
+        token.exponent_mark = true;
         in.take();
         c = in.peek();
-    }
-    bool after_point = false;
-    while (c != none_left) {
-        if (is_digit(c)) {
-            if (token.exponent_mark)
-                token.add_exponent_digit(static_cast<char>(c));
-            else
-                token.add_mantissa_digit(static_cast<char>(c), after_point);
-        } else if (c == '.' && !after_point && !token.exponent_mark) {
-            after_point = true;
-        } else if ((c == 'e' || c == 'E') && !token.exponent_mark && token.mantissa_digit) {
-            token.exponent_mark = true;
+        if (c == '+' || c == '-') {
+            token.exponent_negative = c == '-';
             in.take();
             c = in.peek();
-            if (c != '+' && c != '-')
-                continue; // looked at again as the exponent's first digit
-            token.exponent_negative = c == '-';
-        } else {
-            break;
         }
-        in.take();
-        c = in.peek();
+        for (; is_digit(c); in.take(), c = in.peek())
+            token.add_exponent_digit(static_cast<char>(c));
     }
-    return token;
+}
+
+// Exact powers of ten in double: 10^22 = 2^22 * 5^22, and 5^22 < 2^53.
+constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Converts w * 10^q to the nearest float, for a w below 10^15 (so exact in
+// double), in one rounding to double and one to float; returns false where
+// that could round twice the wrong way. The double is within half a double
+// step of the exact value, and every point halfway between two floats is a
+// double, so none can lie between the two unless the double is one itself.
+bool convert_quickly(std::uint64_t w, long long q, float& magnitude)
+{
+    // Beyond 10^22, w takes the rest of the power if it stays exact: below
+    // 2^53 in an integer.
+    for (; q > 22 && w < (std::uint64_t(1) << 53) / 10; --q)
+        w *= 10;
+    if (q < -22 || q > 22)
+        return false;
+    const double exact_w = static_cast<double>(w);
+    const double scaled = q >= 0 ? exact_w * powers_of_ten[q] : exact_w / powers_of_ten[-q];
+    magnitude = static_cast<float>(scaled);
+    // At the ends of float range, and for what rounds to zero, the long way
+    // knows the rules.
+    if (magnitude == 0 || magnitude >= std::numeric_limits<float>::max())
+        return false;
+    // The neighbours of a positive finite float are a step away in its bits.
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(magnitude);
+    const double lower = double(std::bit_cast<float>(bits - 1));
+    const double upper = double(std::bit_cast<float>(bits + 1));
+    return scaled != (lower + double(magnitude)) / 2 && scaled != (double(magnitude) + upper) / 2;
 }
 
 // Converts token as __convert_to_v converts the stream's text with strtof:
@@ -187,6 +212,17 @@ std::ios_base::iostate convert(const Token& token, float& value)
     const long long scale =
         std::clamp(token.point + (token.exponent_negative ? -token.exponent : token.exponent), -limit, limit);
 
+    float magnitude;
+    if (token.count <= 15 && !token.sticky) {
+        std::uint64_t w = 0;
+        for (int i = 0; i < token.count; ++i)
+            w = w * 10 + static_cast<std::uint64_t>(token.digits[i] - '0');
+        if (convert_quickly(w, scale - token.count, magnitude)) {
+            value = sign * magnitude;
+            return std::ios_base::goodbit;
+        }
+    }
+
     char text[Token::kept + 1 + 8];
     char* end = std::copy(token.digits, token.digits + token.count, text);
     if (token.sticky)
@@ -194,7 +230,6 @@ std::ios_base::iostate convert(const Token& token, float& value)
     *end++ = 'e';
     end = std::to_chars(end, text + sizeof text, scale - (end - 1 - text)).ptr;
 
-    float magnitude;
     const auto read = std::from_chars(text, end, magnitude);
     if (read.ec == std::errc::result_out_of_range) {
         if (scale > 0) {
@@ -225,7 +260,9 @@ std::ios_base::iostate extract_float(std::streambuf& in, float& value)
     }
     if (c == none_left)
         return std::ios_base::eofbit | std::ios_base::failbit;
-    std::ios_base::iostate state = convert(scan(source), value);
+    Token token;
+    scan(source, token);
+    std::ios_base::iostate state = convert(token, value);
     if (source.peek() == none_left)
         state |= std::ios_base::eofbit;
     return state;
@@ -234,7 +271,8 @@ std::ios_base::iostate extract_float(std::streambuf& in, float& value)
 bool parse_float(std::string_view field, float& value)
 {
     TextSource source(field);
-    const Token token = scan(source);
+    Token token;
+    scan(source, token);
     float number;
     if (!source.ended() || convert(token, number) != std::ios_base::goodbit)
         return false;
