@@ -3,6 +3,7 @@
 #ifndef NUMREAD_H
 #define NUMREAD_H
 
+#include <cstddef>
 #include <iosfwd>
 #include <string_view>
 
@@ -28,6 +29,13 @@ bool read_number(std::istream& in, std::ostream& out, std::string_view prompt, f
 // formatting writes it (general notation, 6 significant digits), only
 // without the stream's per-number locale machinery.
 void write_number(std::ostream& out, float value);
+
+// The most characters format_number writes.
+constexpr std::size_t number_chars = 32;
+
+// Writes value as write_number writes it into the characters from first on,
+// of which there must be number_chars, and returns the end of what it wrote.
+char* format_number(char* first, float value);
 
 // Flushes out and returns the exit status for a dialogue that ended at the end
 // of its input: 0 if all it wrote reached out, otherwise 1, after a message
