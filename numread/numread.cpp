@@ -6,37 +6,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <limits>
 #include <locale>
 #include <sstream>
 #include <string>
 
-void prepare_streams()
-{
-    std::ios::sync_with_stdio(false);
-    std::cin.tie(nullptr);
-}
-
-namespace {
-
-// Flushes out unless the next read from in can be served without waiting:
-// white space already in the buffer is skipped, as the read would skip it,
-// and then something must be left in the buffer or ready to be read. The
-// stream buffer's in_avail counts both; where the library cannot tell what
-// is ready, it counts nothing, and out is flushed.
-void flush_if_read_waits(std::istream& in, std::ostream& out)
-{
-    std::streambuf* buffer = in.rdbuf();
-    // The white space of the classic locale, which the streams keep.
-    const std::string_view space = " \t\n\v\f\r";
-    while (buffer->in_avail() > 0 && space.find(std::char_traits<char>::to_char_type(buffer->sgetc())) != space.npos)
-        buffer->sbumpc();
-    if (buffer->in_avail() <= 0)
-        out.flush();
-}
-
-}
+#include "streams.h"
 
 bool read_number(std::istream& in, std::ostream& out, std::string_view prompt, float& value)
 {
@@ -44,7 +21,6 @@ bool read_number(std::istream& in, std::ostream& out, std::string_view prompt, f
         out << prompt;
         if (!out)
             return false;
-        flush_if_read_waits(in, out);
         float number;
         if (in >> number) {
             value = number;
@@ -175,8 +151,14 @@ char* format_number(char* first, float value)
 
 int finish(std::ostream& out, const char* program)
 {
-    if (out.flush())
-        return 0;
-    std::fprintf(stderr, "%s: cannot write to standard output\n", program);
-    return 1;
+    int status = 0;
+    if (!out.flush()) {
+        std::fprintf(stderr, "%s: cannot write to standard output\n", program);
+        status = 1;
+    }
+    if (const int error = streams::read_error()) {
+        std::fprintf(stderr, "%s: cannot read standard input: %s\n", program, std::strerror(error));
+        status = 1;
+    }
+    return status;
 }

@@ -7,20 +7,13 @@
 #include <iosfwd>
 #include <string_view>
 
-// Sets the standard streams up for a dialogue at full speed: C++ streams with
-// buffers of their own, instead of a call into C stdio for every character,
-// and no flush before every read. read_number flushes when a read is about to
-// wait instead. Call it first, before anything is read or written.
-void prepare_streams();
-
 // Writes prompt to out and reads one single-precision number from in by the
 // stream's own formatted extraction, so white space before it is skipped and
-// whatever follows it stays for the next read. out is flushed before the read
-// if the read would wait for input, so the prompt is on the screen while it
-// does. Input that is not a number (including one beyond single-precision
+// whatever follows it stays for the next read. Input that is not a number (including one beyond single-precision
 // range) costs the rest of its line, and the prompt is written again.
 // Returns true with the number in value; returns false, leaving value
-// untouched, at the end of the input or once out can no longer be written.
+// untouched, at the end of the input (also one that a failed read ended) or
+// once out can no longer be written.
 // At the end of the input, a prompt that left the cursor behind it is
 // followed by a newline, so the shell starts on a fresh line.
 bool read_number(std::istream& in, std::ostream& out, std::string_view prompt, float& value);
@@ -38,8 +31,9 @@ constexpr std::size_t number_chars = 32;
 char* format_number(char* first, float value);
 
 // Flushes out and returns the exit status for a dialogue that ended at the end
-// of its input: 0 if all it wrote reached out, otherwise 1, after a message
-// naming program on the standard error stream.
+// of its input: 0 if all it wrote reached out and the input ended at its end,
+// otherwise 1, after a message on the standard error stream naming program
+// and what failed.
 int finish(std::ostream& out, const char* program);
 
 #endif

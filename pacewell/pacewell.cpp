@@ -9,6 +9,7 @@
 #include "batch.h"
 #include "cmdline.h"
 #include "numread.h"
+#include "streams.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ int main(int argc, char** argv)
     const cmdline::command command = cmdline::parse(argc, argv);
     if (command.run != cmdline::mode::dialogue && command.run != cmdline::mode::batch)
         return cmdline::answer(command, "pacewell", help);
-    prepare_streams();
+    streams::prepare();
     if (command.run == cmdline::mode::batch)
         return batch::run(std::cin, std::cout, {"pacewell", "a choice and two numbers", 3, result_of});
 

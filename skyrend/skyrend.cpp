@@ -12,6 +12,7 @@
 #include "batch.h"
 #include "cmdline.h"
 #include "numread.h"
+#include "streams.h"
 #include "terminal.h"
 
 namespace {
@@ -70,7 +71,7 @@ int main(int argc, char** argv)
     const cmdline::command command = cmdline::parse(argc, argv);
     if (command.run != cmdline::mode::dialogue && command.run != cmdline::mode::batch)
         return cmdline::answer(command, "skyrend", help);
-    prepare_streams();
+    streams::prepare();
     if (command.run == cmdline::mode::batch)
         return batch::run(std::cin, std::cout, {"skyrend", "body mass and planet radius", 2, escape_velocity_of});
 
@@ -87,8 +88,9 @@ int main(int argc, char** argv)
 
         std::cout << "\nEscape velocity is: ";
         write_number(std::cout, escape_velocity(body_mass, planet_radius));
-        std::cout << " km/s\n\nPress enter to recalculate.";
-        if (terminal::read_key() == terminal::enter)
+        const std::string_view pause = "Press enter to recalculate.";
+        std::cout << " km/s\n\n" << pause;
+        if (terminal::read_key(pause) == terminal::enter)
             terminal::clear_window();
     }
 }

@@ -37,14 +37,15 @@ bool has_keyboard()
 
 namespace terminal {
 
-int read_key()
+int read_key(std::string_view)
 {
     // A pause that cannot wait is over at once, as if a key other than Enter
     // had been pressed.
     const int no_key = 0;
     if (!has_keyboard())
         return no_key;
-    std::cout.flush();
+    if (!std::cout.flush())
+        return no_key;
     const int key = _getch();
     if (key == EOF)
         return no_key;

@@ -6,6 +6,7 @@ terminal and skyrend's pause returns at once, as under cron or CI."""
 import os
 import random
 import select
+import shlex
 import subprocess
 import tempfile
 import time
@@ -165,6 +166,13 @@ class DrivenThroughPipes(unittest.TestCase):
                                  (b"\n" + ROWS["time"][0] + ROWS["time"][1], b"3\n"),
                                  (b"\nTime (s) is: 333.333\n\n" + MENU, b"")], b"\n")
 
+    def test_a_prompt_is_shown_while_a_number_waits_for_its_end(self):
+        # "3" could go on as "34" or "3e4": the read must wait for what
+        # follows, and the prompt must be out while it does.
+        first, second, label = ROWS["distance"]
+        self.converse(PACEWELL, [(MENU, b"2\n3"), (b"\n" + first, b" 4\n"),
+                                 (second + b"\n" + label + b"12\n\n" + MENU, b"")], b"\n")
+
 
 class AnyInput(unittest.TestCase):
     def test_any_byte_stream_ends_at_its_end(self):
@@ -182,6 +190,97 @@ class AnyInput(unittest.TestCase):
                     status, out = run(program, data)
                     self.assertEqual(status, 0)
                     self.assertTrue(out.endswith(b"\n"))
+
+
+class BrokenStreams(unittest.TestCase):
+    """Standard streams that fail or misbehave: each failure ends the program
+    with a message and status 1, at once, not after further reads or waits."""
+
+    @staticmethod
+    def start(program, **streams):
+        return subprocess.Popen(argv(program), stderr=subprocess.PIPE, start_new_session=True, **streams)
+
+    def test_a_failed_read_ends_the_program(self):
+        cases = [("a closed input", "<&-"), ("a write-only input", "0>/dev/null")]
+        if not WINDOWS:
+            cases.append(("a directory", "< /"))
+        for program in (SKYREND, PACEWELL):
+            name = os.path.basename(program)
+            for what, redirection in cases:
+                with self.subTest(program=name, input=what):
+                    command = "exec " + " ".join(map(shlex.quote, argv(program))) + " " + redirection
+                    child = subprocess.Popen(["sh", "-c", command], stdout=subprocess.PIPE,
+                                             stderr=subprocess.PIPE, start_new_session=True)
+                    try:
+                        # A program that reads on after the failure writes
+                        # prompts without end.
+                        self.assertLess(len(child.stdout.read(100000)), 1000)
+                        self.assertEqual(child.wait(timeout=30), 1)
+                        self.assertTrue(child.stderr.read().startswith(
+                            f"{name.removesuffix('.exe')}: cannot read standard input: ".encode()))
+                    finally:
+                        child.kill()
+                        child.wait()
+                        child.stdout.close()
+                        child.stderr.close()
+
+    def test_a_failed_write_is_noticed_before_the_next_read_waits(self):
+        # The input stays open with nothing more to come: only noticing the
+        # failed flush ends the program.
+        for program, data in ((SKYREND, b"1 1\n"), (PACEWELL, b"1 1 1\n")):
+            with self.subTest(program=program), open("/dev/full", "wb") as full:
+                child = self.start(program, stdin=subprocess.PIPE, stdout=full)
+                try:
+                    child.stdin.write(data)
+                    child.stdin.flush()
+                    self.assertEqual(child.wait(timeout=30), 1)
+                    self.assertIn(b"cannot write to standard output", child.stderr.read())
+                finally:
+                    child.kill()
+                    child.wait()
+                    child.stdin.close()
+                    child.stderr.close()
+
+    @unittest.skipIf(WINDOWS, "POSIX descriptors")
+    def test_a_non_blocking_input_is_waited_on_and_left_as_it_was(self):
+        read_end, write_end = os.pipe()
+        os.set_blocking(read_end, False)
+        try:
+            child = self.start(SKYREND, stdin=read_end, stdout=subprocess.PIPE)
+            # Half a number first, the rest once the program has had to wait.
+            for part in (b"5.97", b"2e24\n63", b"71\n"):
+                os.write(write_end, part)
+                time.sleep(0.2)
+            os.close(write_end)
+            out, err = child.communicate(timeout=30)
+            self.assertEqual((child.returncode, err), (0, b""))
+            self.assertEqual(out, sky_pass("11.1824") + MASS)
+            self.assertFalse(os.get_blocking(read_end), "the input's flags were changed")
+        finally:
+            for fd in (read_end, write_end):
+                try:
+                    os.close(fd)
+                except OSError:
+                    pass
+
+
+class ByteOrderMark(Dialogue):
+    def test_a_byte_order_mark_at_the_start_is_passed_over(self):
+        bom = b"\xef\xbb\xbf"
+        first, second, _ = ROWS["time"]
+        cases = [
+            (SKYREND, bom + b"5.972e24\n6371\n", sky_pass("11.1824") + MASS),
+            (PACEWELL, bom + b"2 3 4\n", pace_pass("distance", "12") + MENU + b"\n"),
+            (PACEWELL, bom, MENU + b"\n"),
+            # Anywhere else, or only part of it, it is what it always was: not
+            # a number.
+            (SKYREND, b"5.972e24\n" + bom + b"6371\n", MASS + RADIUS * 2),
+            (PACEWELL, b"3\n" + bom + b"1000\n", MENU + b"\n" + first * 2 + b"\n"),
+            (SKYREND, bom[:2] + b"5.972e24\n", MASS * 2),
+        ]
+        for program, data, expected in cases:
+            with self.subTest(data=data):
+                self.dialogue(data, expected, program=program)
 
 
 class Pacewell(Dialogue):

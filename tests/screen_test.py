@@ -48,6 +48,29 @@ EARTH = [MASS, "5.972e24", RADIUS, "6371", "", "Escape velocity is: 11.1824 km/s
 MOON = ["7.342e22", RADIUS, "1737.4", "", "Escape velocity is: 2.3743 km/s", "", PAUSE]
 
 
+def child_pid(screen, program):
+    """The process id of program, started by the pane's shell."""
+    shell = screen.value("#{pane_pid}")
+    found = subprocess.run(["pgrep", "-P", shell, "-x", os.path.basename(program)[:15]],
+                           stdout=subprocess.PIPE, check=True).stdout.split()
+    return int(found[0])
+
+
+def process_state(pid):
+    """The state letter of a process (R, S, T, ...), or None once it is gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except FileNotFoundError:
+        return None
+
+
+def context_switches(pid):
+    """How often the process has given up the processor so far."""
+    with open(f"/proc/{pid}/status") as f:
+        return sum(int(line.split()[1]) for line in f if "ctxt_switches" in line)
+
+
 class Shell(Screen):
     """An interactive bash in the pane, with a prompt of its own, for what
     only a shell shows: exit statuses, job control, the terminal's modes."""
@@ -227,11 +250,21 @@ class SkyrendScreen(unittest.TestCase):
             self.assertTrue(any("Stopped" in line for line in s.lines()), s.dump())
             s.run('stty -g | cmp - before.stty && echo "modes kept"')
             self.assertIn("modes kept", s.lines(), s.dump())
+            # Continued in the background, it writes nothing and stops again
+            # as it reaches for the terminal.
+            pid = child_pid(s, SKYREND)
+            ran = context_switches(pid)
+            s.run("kill -CONT %1")
+            s.wait(lambda lines: process_state(pid) == "T" and context_switches(pid) > ran,
+                   "the job to run and stop again")
             s.start("fg")
-            s.wait(lambda lines: lines[s.cursor()[1] - 1] == SKYREND, "the job to resume")
-            # Still waiting for its key, in key mode again: not echoed.
+            # In the foreground again, it shows what it waits for, where the
+            # shell left the cursor, and waits in key mode: not echoed.
+            s.wait(lambda lines: lines[s.cursor()[1]] == PAUSE and s.cursor()[0] == len(PAUSE)
+                   and lines[s.cursor()[1] - 1] == SKYREND, "the pause shown again after fg")
+            self.assertEqual(sum(line.startswith(PAUSE) for line in s.lines()), 2, s.dump())
             s.press("x")
-            s.wait(lambda lines: lines[s.cursor()[1] - 1] == MASS.rstrip()
+            s.wait(lambda lines: lines[s.cursor()[1] - 1] == PAUSE + MASS.rstrip()
                    and lines[s.cursor()[1] - 2] == SKYREND, "the next mass prompt after the key")
 
 

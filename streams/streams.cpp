@@ -1,0 +1,71 @@
+#include "streams.h"
+
+#include <cerrno>
+#include <iostream>
+#include <string_view>
+
+#include "input_buffer.h"
+
+namespace streams {
+
+namespace {
+
+// Some Windows editors start a UTF-8 file with these bytes; they are no part
+// of the data.
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+input_buffer standard_input;
+
+}
+
+std::size_t input_buffer::fill(std::size_t from)
+{
+    if (error_ != 0)
+        return 0;
+    if (!input_ready() && !std::cout.flush())
+        return 0;
+    const long got = read_input(buffer_ + from, size - from);
+    if (got < 0) {
+        error_ = errno != 0 ? errno : EIO;
+        return 0;
+    }
+    return static_cast<std::size_t>(got);
+}
+
+input_buffer::int_type input_buffer::underflow()
+{
+    std::size_t filled = fill(0);
+    if (!started_ && filled > 0) {
+        started_ = true;
+        // The mark may arrive in pieces, as typed at a terminal byte by byte;
+        // only the whole of it, at the very start, is passed over.
+        while (filled < byte_order_mark.size() && byte_order_mark.starts_with(std::string_view(buffer_, filled))) {
+            const std::size_t got = fill(filled);
+            if (got == 0)
+                break;
+            filled += got;
+        }
+        if (std::string_view(buffer_, filled).starts_with(byte_order_mark)) {
+            if (filled == byte_order_mark.size())
+                return underflow();
+            setg(buffer_, buffer_ + byte_order_mark.size(), buffer_ + filled);
+            return traits_type::to_int_type(*gptr());
+        }
+    }
+    setg(buffer_, buffer_, buffer_ + filled);
+    return filled > 0 ? traits_type::to_int_type(*gptr()) : traits_type::eof();
+}
+
+void prepare()
+{
+    std::ios::sync_with_stdio(false);
+    std::cin.rdbuf(&standard_input);
+    std::cin.tie(nullptr);
+}
+
+int read_error()
+{
+    return standard_input.error();
+}
+
+}

@@ -1,0 +1,23 @@
+// The standard streams of a console dialogue: standard input read through a
+// buffer of our own, which knows when a read would wait and why one failed.
+// Each platform has its own implementation file; CMake picks the one to build.
+#ifndef STREAMS_H
+#define STREAMS_H
+
+namespace streams {
+
+// Sets the standard streams up for a dialogue at full speed: C++ streams with
+// buffers of their own instead of a call into C stdio for every character,
+// and standard output flushed only before a read of standard input that would
+// wait, so a prompt is on the screen whenever the program waits for an
+// answer. A UTF-8 byte order mark at the very start of the input is passed
+// over. Call it first, before anything is read or written.
+void prepare();
+
+// Returns the error number of the read that ended standard input, or 0 if it
+// ended at its end (or has not ended).
+int read_error();
+
+}
+
+#endif

@@ -1,0 +1,292 @@
+// The controlling terminal in key mode, on POSIX systems.
+//
+// Several processes may share one terminal: a script that starts several at
+// once, a pipeline. Each saves the modes it finds before it enters key mode
+// and puts them back when it leaves, so one that found another's key mode
+// would leave the terminal in key mode for good. They therefore take turns:
+// a process holds an fcntl lock on the terminal's device node from before it
+// saves the modes until after it has put them back, so the modes it saves are
+// never another's key mode. The node is found through a standard descriptor
+// that is the controlling terminal; /dev/tty names one device shared by every
+// terminal, whose lock would make unrelated terminals wait for each other.
+// Where no standard descriptor is the terminal, or the system refuses locks
+// on devices, the turns are not taken.
+//
+// Signals that end or stop the process are caught while the terminal is in
+// key mode, and blocked but for the waits, so none slips in between looking
+// and waiting; each then leaves key mode and takes effect as it would have.
+// A signal inherited as ignored stays ignored.
+
+#include "keymode_posix.h"
+
+#include <cerrno>
+#include <csignal>
+#include <iterator>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/select.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace terminal {
+
+namespace {
+
+// The asynchronous signals whose default action ends the process, and those
+// that stop it. The fault signals (SEGV, BUS, FPE, ILL, TRAP, SYS, ABRT) are
+// left alone: a handler that returned from one would run the faulting
+// instruction again, and the sanitizers have handlers of their own for them.
+// SIGCONT is caught too: after a stop the shell may have put its own modes
+// back, and key mode is entered again.
+constexpr int watched[] = {
+    SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+#ifdef SIGIO
+    SIGIO,
+#elif defined(SIGPOLL)
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+    SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT,
+};
+
+volatile std::sig_atomic_t caught[NSIG];
+
+extern "C" void note_signal(int sig)
+{
+    caught[sig] = 1;
+}
+
+// What key mode changes, and the state to undo it.
+struct sigaction previous[std::size(watched)];
+bool taken[std::size(watched)];
+sigset_t outside_mask;
+termios saved_modes;
+bool in_key_mode = false;
+bool turn_taken = false;
+
+// Returns fd, moved above the standard descriptors if it landed on one of
+// them: with standard output closed, the program's own descriptors must not
+// become its standard output.
+int above_standard(int fd)
+{
+    if (fd < 0 || fd > STDERR_FILENO)
+        return fd;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    ::close(fd);
+    return moved;
+}
+
+// Returns a descriptor of the controlling terminal's own device node, opened
+// once, or -1 if no standard descriptor is the controlling terminal.
+int device_node()
+{
+    static const int fd = [] {
+        for (int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+            if (::tcgetsid(standard) == -1 || ::tcgetsid(standard) != ::getsid(0))
+                continue;
+            if (const char* name = ::ttyname(standard))
+                return above_standard(::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC));
+        }
+        return -1;
+    }();
+    return fd;
+}
+
+// Waits until no other process is in key mode on this terminal and holds the
+// turn. Returns false only if a signal interrupted the wait.
+bool take_turn()
+{
+    const int fd = device_node();
+    if (fd < 0)
+        return true;
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_SETLKW, &lock) == 0) {
+        turn_taken = true;
+        return true;
+    }
+    return errno != EINTR;
+}
+
+void give_turn()
+{
+    if (!turn_taken)
+        return;
+    struct flock lock = {};
+    lock.l_type = F_UNLCK;
+    lock.l_whence = SEEK_SET;
+    ::fcntl(device_node(), F_SETLK, &lock);
+    turn_taken = false;
+}
+
+void catch_signals()
+{
+    struct sigaction note = {};
+    note.sa_handler = note_signal;
+    sigemptyset(&note.sa_mask);
+    note.sa_flags = 0; // no SA_RESTART: a signal must end the wait
+    for (std::size_t i = 0; i < std::size(watched); ++i) {
+        caught[watched[i]] = 0;
+        ::sigaction(watched[i], nullptr, &previous[i]);
+        taken[i] = previous[i].sa_handler != SIG_IGN;
+        if (taken[i])
+            ::sigaction(watched[i], &note, nullptr);
+    }
+}
+
+void block_signals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : watched)
+        sigaddset(&set, sig);
+    ::sigprocmask(SIG_BLOCK, &set, &outside_mask);
+}
+
+bool any_caught()
+{
+    for (int sig : watched)
+        if (caught[sig])
+            return true;
+    return false;
+}
+
+// Sets key mode on fd, the modes before it being saved_modes, and reads it
+// back: tcsetattr succeeds when any part of a change was made.
+bool set_key_mode(int fd)
+{
+    termios raw = saved_modes;
+    raw.c_lflag &= ~tcflag_t(ICANON | ECHO | IEXTEN);
+    raw.c_iflag &= ~tcflag_t(ICRNL | INLCR | IGNCR | IXON);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (::tcsetattr(fd, TCSANOW, &raw) != 0)
+        return false;
+    termios now;
+    return ::tcgetattr(fd, &now) == 0 && (now.c_lflag & (ICANON | ECHO | IEXTEN)) == 0 &&
+           (now.c_iflag & (ICRNL | INLCR | IGNCR | IXON)) == 0 && now.c_cc[VMIN] == 1 && now.c_cc[VTIME] == 0;
+}
+
+bool resumed = false;
+
+// Undoes what enter_key_mode did, the modes only if modes_set, and lets the
+// signals caught meanwhile take effect, with the dispositions they had.
+void undo(bool modes_set)
+{
+    if (modes_set)
+        ::tcsetattr(tty(), TCSANOW, &saved_modes);
+    give_turn();
+    in_key_mode = false;
+    for (std::size_t i = 0; i < std::size(watched); ++i) {
+        if (!taken[i])
+            continue;
+        ::sigaction(watched[i], &previous[i], nullptr);
+        if (caught[watched[i]]) {
+            const int sig = watched[i];
+            resumed = resumed || sig == SIGTSTP || sig == SIGTTIN || sig == SIGTTOU || sig == SIGCONT;
+            ::kill(::getpid(), sig);
+        }
+    }
+    // The signals raised above, and any that came since, act now: end the
+    // process, or stop it until it is continued.
+    ::sigprocmask(SIG_SETMASK, &outside_mask, nullptr);
+}
+
+}
+
+int tty()
+{
+    static const int fd = above_standard(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
+    return fd;
+}
+
+bool write_tty(const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(tty(), data, size);
+        if (written < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd ready{tty(), POLLOUT, 0};
+                ::poll(&ready, 1, -1);
+            } else if (errno != EINTR) {
+                return false;
+            }
+            continue;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool enter_key_mode()
+{
+    const int fd = tty();
+    if (fd < 0)
+        return false;
+    for (;;) {
+        // Caught, not blocked, while the mode is set: in a background job
+        // the change raises SIGTTOU, which must stop the process as it would
+        // have.
+        catch_signals();
+        const bool turn = take_turn();
+        const bool modes_set = turn && ::tcgetattr(fd, &saved_modes) == 0;
+        const bool usable = modes_set && set_key_mode(fd);
+        block_signals();
+        const bool interrupted = !turn || any_caught();
+        if (!interrupted && usable) {
+            in_key_mode = true;
+            return true;
+        }
+        undo(modes_set);
+        if (!interrupted)
+            return false;
+    }
+}
+
+void leave_key_mode()
+{
+    if (in_key_mode)
+        undo(true);
+}
+
+int read_tty_byte(int timeout_ms)
+{
+    for (;;) {
+        if (!in_key_mode)
+            return no_byte;
+        const int fd = tty();
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(fd, &readable);
+        timespec timeout{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+        const int ready = ::pselect(fd + 1, &readable, nullptr, nullptr, timeout_ms < 0 ? nullptr : &timeout,
+                                    &outside_mask);
+        if (ready > 0) {
+            unsigned char c;
+            const ssize_t got = ::read(fd, &c, 1);
+            if (got == 1)
+                return c;
+            // Another reader of the terminal took the byte first.
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+                continue;
+            return no_byte;
+        }
+        if (ready == 0 || errno != EINTR)
+            return no_byte;
+        if (any_caught()) {
+            resumed = false;
+            undo(true);
+            if (!enter_key_mode())
+                return no_byte;
+            if (resumed)
+                return resumed_byte;
+        }
+    }
+}
+
+}

@@ -1,0 +1,79 @@
+// Keystrokes read from a POSIX terminal in key mode, each taken whole.
+//
+// Byte sequences taken as one key:
+//   ESC [ params intermediates final   CSI, final byte 0x40 to 0x7E: arrows
+//                                      (ESC [ A to D), Home and End (ESC [ H,
+//                                      F), editing and function keys
+//                                      (ESC [ 2 ~, ESC [ 15 ~), also with
+//                                      modifiers (ESC [ 1 ; 5 C)
+//   ESC O final                        SS3: F1 to F4 (ESC O P to S), arrows,
+//                                      Home and End in application mode
+//                                      (ESC O A, ESC O H)
+//   ESC byte                           a key pressed with Alt
+//   ESC                                the Escape key, when nothing follows
+//                                      within rest_of_key_ms
+//   lead byte, continuation bytes      one UTF-8 character
+
+#include "keymode_posix.h"
+
+namespace terminal {
+
+namespace {
+
+// How long the later bytes of one key may take to follow its first byte. A
+// terminal sends them together, so this only has to outlast a slow link.
+constexpr int rest_of_key_ms = 50;
+
+// Appends the next byte of the key to key and returns true, or returns false
+// if none arrives within rest_of_key_ms.
+bool take_next(std::string& key)
+{
+    int c;
+    do
+        c = read_tty_byte(rest_of_key_ms);
+    while (c == resumed_byte);
+    if (c == no_byte)
+        return false;
+    key += static_cast<char>(c);
+    return true;
+}
+
+// Appends the continuation bytes of the UTF-8 character whose lead byte is
+// lead.
+void take_utf8_tail(std::string& key, unsigned char lead)
+{
+    int more = lead >= 0xf0 ? 3 : lead >= 0xe0 ? 2 : lead >= 0xc0 ? 1 : 0;
+    while (more-- > 0 && take_next(key)) {
+    }
+}
+
+}
+
+key_read read_key_bytes(std::string& key)
+{
+    key.clear();
+    const int first = read_tty_byte(-1);
+    if (first == resumed_byte)
+        return key_read::resumed;
+    if (first == no_byte)
+        return key_read::failed;
+    key += static_cast<char>(first);
+    if (first != 0x1b) {
+        take_utf8_tail(key, static_cast<unsigned char>(first));
+        return key_read::key;
+    }
+    if (!take_next(key))
+        return key_read::key;
+    const char second = key.back();
+    if (second == '[') {
+        while (take_next(key) && (key.back() < 0x40 || key.back() > 0x7e)) {
+        }
+    } else if (second == 'O') {
+        take_next(key);
+    } else {
+        take_utf8_tail(key, static_cast<unsigned char>(second));
+    }
+    return key_read::key;
+}
+
+}
