@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "extract_float.h"
 #include "streams.h"
 
 bool read_number(std::istream& in, std::ostream& out, std::string_view prompt, float& value)
@@ -21,8 +22,17 @@ bool read_number(std::istream& in, std::ostream& out, std::string_view prompt, f
         out << prompt;
         if (!out)
             return false;
+        // What `in >> number` does, with the stream's extraction of a float
+        // but not its cost per number.
         float number;
-        if (in >> number) {
+        if (!in.good()) {
+            in.setstate(std::ios_base::failbit);
+        } else {
+            if (in.tie())
+                in.tie()->flush();
+            in.setstate(extract_float(*in.rdbuf(), number));
+        }
+        if (!in.fail()) {
             value = number;
             return true;
         }

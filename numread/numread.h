@@ -7,15 +7,15 @@
 #include <iosfwd>
 #include <string_view>
 
-// Writes prompt to out and reads one single-precision number from in by the
-// stream's own formatted extraction, so white space before it is skipped and
-// whatever follows it stays for the next read. Input that is not a number (including one beyond single-precision
-// range) costs the rest of its line, and the prompt is written again.
-// Returns true with the number in value; returns false, leaving value
-// untouched, at the end of the input (also one that a failed read ended) or
-// once out can no longer be written.
-// At the end of the input, a prompt that left the cursor behind it is
-// followed by a newline, so the shell starts on a fresh line.
+// Writes prompt to out and reads one single-precision number from in as the
+// stream's own formatted extraction reads it (by extract_float), so white
+// space before it is skipped and whatever follows it stays for the next read.
+// Input that is not a number (including one beyond single-precision range)
+// costs the rest of its line, and the prompt is written again. Returns true
+// with the number in value; returns false, leaving value untouched, at the
+// end of the input (also one that a failed read ended) or once out can no
+// longer be written. At the end of the input, a prompt that left the cursor
+// behind it is followed by a newline, so the shell starts on a fresh line.
 bool read_number(std::istream& in, std::ostream& out, std::string_view prompt, float& value);
 
 // Writes value, widened to double, to out exactly as the stream's default
