@@ -231,14 +231,20 @@ class BrokenStreams(unittest.TestCase):
             with self.subTest(program=program), open("/dev/full", "wb") as full:
                 child = self.start(program, stdin=subprocess.PIPE, stdout=full)
                 try:
-                    child.stdin.write(data)
-                    child.stdin.flush()
+                    try:
+                        child.stdin.write(data)
+                        child.stdin.flush()
+                    except BrokenPipeError:
+                        pass  # it noticed already, at the first prompt's flush
                     self.assertEqual(child.wait(timeout=30), 1)
                     self.assertIn(b"cannot write to standard output", child.stderr.read())
                 finally:
                     child.kill()
                     child.wait()
-                    child.stdin.close()
+                    try:
+                        child.stdin.close()
+                    except BrokenPipeError:
+                        pass
                     child.stderr.close()
 
     @unittest.skipIf(WINDOWS, "POSIX descriptors")
