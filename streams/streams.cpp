@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "input_buffer.h"
+#include "output_buffer.h"
 
 namespace streams {
 
@@ -15,7 +16,54 @@ namespace {
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 input_buffer standard_input;
+output_buffer standard_output;
 
+}
+
+output_buffer::~output_buffer()
+{
+    empty();
+    if (std::cout.rdbuf() == this)
+        std::cout.rdbuf(nullptr);
+}
+
+bool output_buffer::empty()
+{
+    const std::size_t filled = static_cast<std::size_t>(pptr() - pbase());
+    setp(buffer_, buffer_ + size);
+    failed_ = failed_ || (filled > 0 && !write_output(buffer_, filled));
+    return !failed_;
+}
+
+output_buffer::int_type output_buffer::overflow(int_type c)
+{
+    if (!empty())
+        return traits_type::eof();
+    if (traits_type::eq_int_type(c, traits_type::eof()))
+        return traits_type::not_eof(c);
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+    return c;
+}
+
+std::streamsize output_buffer::xsputn(const char* text, std::streamsize count)
+{
+    std::streamsize done = 0;
+    while (done < count) {
+        if (pptr() == epptr() && !empty())
+            break;
+        const std::streamsize room = epptr() - pptr();
+        const std::streamsize part = count - done < room ? count - done : room;
+        traits_type::copy(pptr(), text + done, static_cast<std::size_t>(part));
+        pbump(static_cast<int>(part));
+        done += part;
+    }
+    return done;
+}
+
+int output_buffer::sync()
+{
+    return empty() ? 0 : -1;
 }
 
 std::size_t input_buffer::fill(std::size_t from)
@@ -61,6 +109,7 @@ void prepare()
     std::ios::sync_with_stdio(false);
     std::cin.rdbuf(&standard_input);
     std::cin.tie(nullptr);
+    std::cout.rdbuf(&standard_output);
 }
 
 int read_error()
