@@ -45,13 +45,17 @@ fields split(std::string_view line, std::size_t wanted, bool header_possible, fl
     fields found;
     std::size_t i = skip_space(line, 0);
     for (;;) {
+        // A number read from the field's start must reach its end.
         const std::size_t start = i;
-        while (i < line.size() && !is_space(line[i]) && line[i] != ',')
-            ++i;
-        const std::string_view field = line.substr(start, i - start);
         float scratch;
         float& value = found.count < wanted ? numbers[found.count] : scratch;
-        const bool number = (found.count < wanted || header_possible) && parse_float(field, value);
+        std::size_t taken = 0;
+        if (found.count < wanted || header_possible)
+            taken = read_float(line.substr(start), value);
+        i = start + taken;
+        while (i < line.size() && !is_space(line[i]) && line[i] != ',')
+            ++i;
+        const bool number = taken > 0 && i == start + taken;
         found.all_numbers = found.all_numbers && number;
         found.any_number = found.any_number || number;
         ++found.count;
@@ -62,7 +66,6 @@ fields split(std::string_view line, std::size_t wanted, bool header_possible, fl
             i = skip_space(line, i + 1);
     }
 }
-
 }
 
 int run(std::istream& in, std::ostream& out, const calculation& calculation)
@@ -118,8 +121,11 @@ int run(std::istream& in, std::ostream& out, const calculation& calculation)
         char result[number_chars + 1];
         char* end = format_number(result, calculation.compute(numbers));
         *end++ = '\n';
-        if (!out.write(result, end - result))
+        // Straight into the buffer, which is all the stream would do.
+        if (out.rdbuf()->sputn(result, end - result) != end - result) {
+            out.setstate(std::ios_base::badbit);
             break;
+        }
     }
     const int status = finish(out, calculation.program);
     return status != 0 ? status : all_good ? 0 : 1;

@@ -42,6 +42,7 @@ struct Token {
     bool sticky = false; // a non-zero digit came after the kept ones
     int count = 0;       // significant digits kept, the first one non-zero
     char digits[kept];
+    std::uint64_t leading = 0; // the first 15 of them as a number
     // The value is 0.digits * 10^(point + exponent), sticky aside.
     long long point = 0;
     long long exponent = 0;
@@ -57,6 +58,8 @@ struct Token {
         }
         if (!after_point)
             point = std::min(point + 1, saturated);
+        if (count < 15)
+            leading = leading * 10 + static_cast<std::uint64_t>(c - '0');
         if (count < kept)
             digits[count++] = c;
         else if (c != '0')
@@ -116,7 +119,7 @@ public:
 
     void take() { ++next_; }
 
-    bool ended() const { return next_ == text_.size(); }
+    std::size_t taken() const { return next_; }
 
 private:
     std::string_view text_;
@@ -214,10 +217,7 @@ std::ios_base::iostate convert(const Token& token, float& value)
 
     float magnitude;
     if (token.count <= 15 && !token.sticky) {
-        std::uint64_t w = 0;
-        for (int i = 0; i < token.count; ++i)
-            w = w * 10 + static_cast<std::uint64_t>(token.digits[i] - '0');
-        if (convert_quickly(w, scale - token.count, magnitude)) {
+        if (convert_quickly(token.leading, scale - token.count, magnitude)) {
             value = sign * magnitude;
             return std::ios_base::goodbit;
         }
@@ -268,13 +268,22 @@ std::ios_base::iostate extract_float(std::streambuf& in, float& value)
     return state;
 }
 
-bool parse_float(std::string_view field, float& value)
+std::size_t read_float(std::string_view text, float& value)
 {
-    TextSource source(field);
+    TextSource source(text);
     Token token;
     scan(source, token);
     float number;
-    if (!source.ended() || convert(token, number) != std::ios_base::goodbit)
+    if (convert(token, number) != std::ios_base::goodbit)
+        return 0;
+    value = number;
+    return source.taken();
+}
+
+bool parse_float(std::string_view field, float& value)
+{
+    float number;
+    if (read_float(field, number) != field.size() || field.empty())
         return false;
     value = number;
     return true;

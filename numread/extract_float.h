@@ -4,6 +4,7 @@
 #ifndef EXTRACT_FLOAT_H
 #define EXTRACT_FLOAT_H
 
+#include <cstddef>
 #include <ios>
 #include <streambuf>
 #include <string_view>
@@ -20,6 +21,11 @@
 // reached. in is read no further than the stream would read it, and once it
 // has reported the end of its input it is not asked again.
 std::ios_base::iostate extract_float(std::streambuf& in, float& value);
+
+// Reads the number at the start of text by the rules of extract_float, but
+// with no white space skipped, and returns how many characters it took; or
+// returns 0, leaving value untouched, if the stream would refuse it.
+std::size_t read_float(std::string_view text, float& value);
 
 // Reads field as one number by the same rules as extract_float, but only if
 // the number is the whole field: nothing before it (not even white space),

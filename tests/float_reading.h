@@ -206,35 +206,46 @@ inline Comparison compare_stream(std::string_view data, std::size_t chunk, const
     }
 }
 
-// Reads field with parse_float and with the stream, where the stream's
-// reading counts as whole if the field does not start with white space and
-// the number ends exactly at its end. Returns an empty string if they agree
-// on the outcome and the value (or the difference is a fault of the stream),
-// otherwise a description.
-inline std::string compare_field(std::string_view field, const Faults& faults = {}, long* fault_count = nullptr)
+// Reads text with read_float and parse_float, and with the stream. The
+// stream's reading counts only if text does not start with white space;
+// read_float must then take what the stream takes, and parse_float succeed
+// exactly where the number is the whole of text. Returns an empty string if
+// they agree on that and on the values (or the difference is a fault of the
+// stream), otherwise a description.
+inline std::string compare_field(std::string_view text, const Faults& faults = {}, long* fault_count = nullptr)
 {
+    float prefix_value = from_bits(untouched);
+    const std::size_t taken = read_float(text, prefix_value);
     float our_value = from_bits(untouched);
-    const bool ours = parse_float(field, our_value);
+    const bool ours = parse_float(text, our_value);
 
-    std::istringstream stream{std::string(field)};
+    std::istringstream stream{std::string(text)};
     stream.imbue(std::locale::classic());
     float their_value = from_bits(untouched);
     const auto& ctype = std::use_facet<std::ctype<char>>(std::locale::classic());
-    const bool whole = !field.empty() && !ctype.is(std::ctype_base::space, field[0]);
+    const bool at_start = !text.empty() && !ctype.is(std::ctype_base::space, text[0]);
     stream >> their_value;
-    const bool theirs = whole && !stream.fail() && stream.peek() == std::char_traits<char>::eof();
-    if (ours == theirs && (!ours || bits(our_value) == bits(their_value)))
+    const auto their_taken = static_cast<std::size_t>(stream.rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in));
+    const bool read = at_start && !stream.fail();
+    const bool theirs = read && their_taken == text.size();
+
+    const bool same_prefix = read ? taken == their_taken && bits(prefix_value) == bits(their_value) : taken == 0;
+    const bool same_whole = ours == theirs && (!ours || bits(our_value) == bits(their_value)) &&
+                            bits(our_value) == bits(ours ? prefix_value : from_bits(untouched));
+    if (same_prefix && same_whole)
         return "";
-    if (whole && ours && stream.eof() &&
-        stream_fault(faults, field, std::ios_base::goodbit, our_value, their_value)) {
+    if (at_start && taken > 0 && taken == their_taken && bits(our_value) == bits(ours ? prefix_value : our_value) &&
+        stream_fault(faults, text.substr(0, taken), std::ios_base::goodbit, prefix_value, their_value)) {
         if (fault_count)
             ++*fault_count;
         return "";
     }
-    char report[200];
-    std::snprintf(report, sizeof report, "parse_float %s %a, the stream %s %a", ours ? "reads" : "refuses",
-                  double(our_value), theirs ? "reads" : "refuses", double(their_value));
-    return std::string(report) + "\n  in \"" + shown(field) + "\"";
+    char report[300];
+    std::snprintf(report, sizeof report,
+                  "read_float takes %zu characters for %a, parse_float %s %a; the stream %s %zu characters for %a",
+                  taken, double(prefix_value), ours ? "reads" : "refuses", double(our_value),
+                  read ? "takes" : "refuses", their_taken, double(their_value));
+    return std::string(report) + "\n  in \"" + shown(text) + "\"";
 }
 
 }
