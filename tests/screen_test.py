@@ -295,5 +295,35 @@ class PacewellScreen(unittest.TestCase):
             self.assertIn("status 0", s.lines(), s.dump())
 
 
+class BatchScreen(unittest.TestCase):
+    def test_one_result_a_line_no_pause_nothing_cleared(self):
+        bad = "skyrend: line 2: expected body mass and planet radius: 4.867e24 n/a"
+        with Screen(argv(SKYREND) + ["--batch"]) as s:
+            s.wait(lambda lines: s.cursor() == (0, 0), "the program to start")
+            type_line(s, "5.972e24 6371")
+            s.wait_screen(["5.972e24 6371", "11.1824"], cursor=(0, 2))
+            type_line(s, "4.867e24 n/a")
+            s.wait_screen(["5.972e24 6371", "11.1824", "4.867e24 n/a", bad], cursor=(0, 4))
+            # Enter on an empty line neither clears the window nor writes.
+            s.press("Enter")
+            type_line(s, "7.342e22,1737.4")
+            s.wait_screen(["5.972e24 6371", "11.1824", "4.867e24 n/a", bad, "", "7.342e22,1737.4", "2.3743"],
+                          cursor=(0, 7))
+
+    @posix_only
+    def test_ctrl_d_ends_with_the_status_of_the_lines(self):
+        for lines, status in [(["5.972e24 6371"], 0), (["5.972e24 6371", "n/a"], 1)]:
+            with self.subTest(lines=lines), Shell() as s:
+                seen = s.prompts()
+                s.start(f"{SKYREND} --batch")
+                for line in lines:
+                    type_line(s, line)
+                s.wait(lambda screen: "11.1824" in screen, "the result")
+                s.press("C-d")
+                s.wait_prompt(seen)
+                s.run('echo "status $?"')
+                self.assertIn(f"status {status}", s.lines(), s.dump())
+
+
 if __name__ == "__main__":
     unittest.main()
