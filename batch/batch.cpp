@@ -77,6 +77,10 @@ int run(std::istream& in, std::ostream& out, const calculation& calculation)
     bool header_possible = true;
     for (unsigned long line_number = 1;; ++line_number) {
         in.getline(buffer, sizeof buffer);
+        // The input stops short, maybe inside a line, once standard output
+        // cannot be written: nothing more is judged.
+        if (!out)
+            break;
         std::size_t length = static_cast<std::size_t>(in.gcount());
         if (in.eof() && length == 0)
             break;

@@ -295,11 +295,24 @@ class PacewellScreen(unittest.TestCase):
             self.assertIn("status 0", s.lines(), s.dump())
 
 
+def wait_for_wine_console(screen):
+    """Under Wine, waits until Wine's console has taken the terminal out of
+    canonical mode: keys typed before that go through the terminal's own line
+    editing and reach the program garbled. A program that writes first shows
+    by that that it is ready; batch mode writes nothing."""
+    if WINDOWS:
+        tty = screen.value("#{pane_tty}")
+        screen.wait(lambda lines: "-icanon" in subprocess.run(["stty", "-F", tty], stdout=subprocess.PIPE,
+                                                              text=True).stdout.split(),
+                    "Wine's console to take the terminal")
+
+
 class BatchScreen(unittest.TestCase):
     def test_one_result_a_line_no_pause_nothing_cleared(self):
         bad = "skyrend: line 2: expected body mass and planet radius: 4.867e24 n/a"
         with Screen(argv(SKYREND) + ["--batch"]) as s:
             s.wait(lambda lines: s.cursor() == (0, 0), "the program to start")
+            wait_for_wine_console(s)
             type_line(s, "5.972e24 6371")
             s.wait_screen(["5.972e24 6371", "11.1824"], cursor=(0, 2))
             type_line(s, "4.867e24 n/a")
