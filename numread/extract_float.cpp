@@ -179,18 +179,14 @@ bool convert_quickly(std::uint64_t w, long long q, float& magnitude)
         w *= 10;
     if (q < -22 || q > 22)
         return false;
+    // Between 10^-22 and 2^53 * 10^22: a normal float, far from both ends.
     const double exact_w = static_cast<double>(w);
     const double scaled = q >= 0 ? exact_w * powers_of_ten[q] : exact_w / powers_of_ten[-q];
     magnitude = static_cast<float>(scaled);
-    // At the ends of float range, and for what rounds to zero, the long way
-    // knows the rules.
-    if (magnitude == 0 || magnitude >= std::numeric_limits<float>::max())
-        return false;
-    // The neighbours of a positive finite float are a step away in its bits.
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(magnitude);
-    const double lower = double(std::bit_cast<float>(bits - 1));
-    const double upper = double(std::bit_cast<float>(bits + 1));
-    return scaled != (lower + double(magnitude)) / 2 && scaled != (double(magnitude) + upper) / 2;
+    // Halfway between two floats, the 29 bits of the double that a float
+    // has no room for are a one and then zeros.
+    const std::uint64_t dropped = std::bit_cast<std::uint64_t>(scaled) & ((std::uint64_t(1) << 29) - 1);
+    return dropped != std::uint64_t(1) << 28;
 }
 
 // Converts token as __convert_to_v converts the stream's text with strtof:

@@ -120,6 +120,15 @@ void check_rounding_points(std::mt19937& rng, long floats)
                                 : double(std::nextafter(value, std::numeric_limits<float>::infinity()));
         // Exact in double: a float has 24 bits, the midpoint 25.
         const double halfway = (double(value) + next) / 2;
+        // The halfway point cut to 14 to 17 digits: near enough that some of
+        // these round to it exactly in double, from one side or the other.
+        for (int digits = 14; digits <= 17; ++digits) {
+            char near[64];
+            std::snprintf(near, sizeof near, "%.*e", digits - 1, halfway);
+            check_field(near);
+            stream += near;
+            stream += ' ';
+        }
         for (const std::string& exact : {exact_decimal(double(value)), exact_decimal(halfway)}) {
             const std::string variants[] = {
                 exact,
@@ -234,7 +243,7 @@ int main()
     check_stream(std::string(100000, '1') + " " + "0." + std::string(100000, '0') + "1e100001");
     check_field("0." + std::string(100000, '0') + "1e100001");
 
-    check_rounding_points(rng, 40000);
+    check_rounding_points(rng, 60000);
     check_typed_tokens(rng, 1500000);
     check_random_bytes(rng, 300000);
 
