@@ -266,6 +266,22 @@ std::ios_base::iostate extract_float(std::streambuf& in, float& value)
 
 std::size_t read_float(std::string_view text, float& value)
 {
+    // from_chars reads what the stream reads where a digit or a point follows
+    // the optional sign, save that it takes no '+', and it reads no further
+    // than the stream unless the stream goes on to take an exponent mark
+    // with no digits, and so refuse the token. A value beyond range it does
+    // not give, and the scan below then knows which end it is.
+    const char* const start = text.data();
+    const char* const end = start + text.size();
+    const char* const mantissa = start + (start != end && (*start == '+' || *start == '-'));
+    if (mantissa != end && (is_digit(*mantissa) || *mantissa == '.')) {
+        float number;
+        const auto read = std::from_chars(start + (*start == '+'), end, number);
+        if (read.ec == std::errc() && (read.ptr == end || (*read.ptr != 'e' && *read.ptr != 'E'))) {
+            value = number;
+            return static_cast<std::size_t>(read.ptr - start);
+        }
+    }
     TextSource source(text);
     Token token;
     scan(source, token);
