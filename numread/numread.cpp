@@ -145,7 +145,7 @@ char* format_number(char* first, float value)
         spelling.imbue(std::locale::classic());
         spelling << double(value);
         const std::string text = spelling.str();
-        return std::copy(text.begin(), text.begin() + std::min(text.size(), number_chars), first);
+        return std::copy_n(text.data(), std::min(text.size(), number_chars), first);
     }
     if (value != 0) {
         char* out = first;
