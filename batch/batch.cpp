@@ -66,6 +66,7 @@ fields split(std::string_view line, std::size_t wanted, bool header_possible, fl
             i = skip_space(line, i + 1);
     }
 }
+
 }
 
 int run(std::istream& in, std::ostream& out, const calculation& calculation)
