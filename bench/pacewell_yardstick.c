@@ -1,3 +1,6 @@
+/* SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors */
+/* SPDX-License-Identifier: MIT */
+
 /* The pacewell dialogue in plain C stdio: the yardstick the benchmark
    measures pacewell against. Same bytes out. */
 #include <stdio.h>

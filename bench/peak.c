@@ -1,3 +1,6 @@
+/* SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors */
+/* SPDX-License-Identifier: MIT */
+
 /* peak PROGRAM < INPUT: runs PROGRAM and prints its peak resident memory in
    kilobytes on standard error. Linux counts a process's peak across exec, so
    the forked child must be small before it execs: this program is, where a Python parent is

@@ -1,3 +1,6 @@
+/* SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors */
+/* SPDX-License-Identifier: MIT */
+
 /* The skyrend dialogue, with no terminal to pause at, in plain C stdio: the
    yardstick the benchmark measures skyrend against. Same bytes out. */
 #include <math.h>

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+# SPDX-License-Identifier: MIT
+
 # Cross-building the 32-bit x86 Windows console programs with MinGW-w64:
 #   cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake
 # Tests run the programs under Wine, where it is installed.

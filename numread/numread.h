@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
 // Reading and writing the numbers of a console dialogue, shared by both
 // calculators.
 #ifndef NUMREAD_H

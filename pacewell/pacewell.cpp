@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
 // pacewell: uniform motion, distance = speed x time, solved for whichever of
 // the three the user asks for, in metres, seconds and metres per second.
 // One calculation after another, until the input ends: a dialogue, or with
@@ -77,8 +80,9 @@ int main(int argc, char** argv)
     const cmdline::command command = cmdline::parse(argc, argv);
     if (command.run != cmdline::mode::dialogue && command.run != cmdline::mode::batch)
         return cmdline::answer(command, "pacewell", help);
-    streams::prepare();
-    if (command.run == cmdline::mode::batch)
+    const bool batch_mode = command.run == cmdline::mode::batch;
+    streams::prepare(batch_mode ? streams::line_editing::off : streams::line_editing::on);
+    if (batch_mode)
         return batch::run(std::cin, std::cout, {"pacewell", "a choice and two numbers", 3, result_of});
 
     // Kept from pass to pass; each pass reads its two inputs afresh.
@@ -88,14 +92,13 @@ int main(int argc, char** argv)
     float time = 0;
 
     for (;;) {
-        if (!read_number(std::cin, std::cout, "Type 1 (speed), 2 (distance) or 3 (time) and press enter: ",
-                         choice))
+        if (!read_number(std::cin, std::cout, "Type 1 (speed), 2 (distance) or 3 (time) and press enter: ", choice))
             return finish(std::cout, "pacewell");
         std::cout << '\n';
 
         if (choice == 2.0f) {
-            if (!read_number(std::cin, std::cout, "To get distance (m), enter speed (m/s), and press enter: ",
-                             speed) ||
+            if (!read_number(std::cin, std::cout,
+                             "To get distance (m), enter speed (m/s), and press enter: ", speed) ||
                 !read_number(std::cin, std::cout, "To get distance (m), enter time (s), and press enter: ", time))
                 return finish(std::cout, "pacewell");
             distance = distance_of(speed, time);
@@ -103,8 +106,8 @@ int main(int argc, char** argv)
             write_number(std::cout, distance);
             std::cout << "\n\n";
         } else if (choice == 3.0f) {
-            if (!read_number(std::cin, std::cout, "To get time (s), enter distance (m), and press enter: ",
-                             distance) ||
+            if (!read_number(std::cin, std::cout,
+                             "To get time (s), enter distance (m), and press enter: ", distance) ||
                 !read_number(std::cin, std::cout, "To get time (s), enter speed (m/s), and press enter: ", speed))
                 return finish(std::cout, "pacewell");
             time = time_of(distance, speed);
@@ -112,8 +115,8 @@ int main(int argc, char** argv)
             write_number(std::cout, time);
             std::cout << "\n\n";
         } else {
-            if (!read_number(std::cin, std::cout, "To get speed (m/s), enter distance (m), and press enter: ",
-                             distance) ||
+            if (!read_number(std::cin, std::cout,
+                             "To get speed (m/s), enter distance (m), and press enter: ", distance) ||
                 !read_number(std::cin, std::cout, "To get speed (m/s), enter time (s), and press enter: ", time))
                 return finish(std::cout, "pacewell");
             speed = speed_of(distance, time);

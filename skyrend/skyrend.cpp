@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
 // skyrend: the escape velocity at the surface of a celestial body, from its
 // mass in kilograms and its radius in kilometres, in kilometres per second.
 // One calculation after another, until the input ends: a dialogue, or with
@@ -71,8 +74,9 @@ int main(int argc, char** argv)
     const cmdline::command command = cmdline::parse(argc, argv);
     if (command.run != cmdline::mode::dialogue && command.run != cmdline::mode::batch)
         return cmdline::answer(command, "skyrend", help);
-    streams::prepare();
-    if (command.run == cmdline::mode::batch)
+    const bool batch_mode = command.run == cmdline::mode::batch;
+    streams::prepare(batch_mode ? streams::line_editing::off : streams::line_editing::on);
+    if (batch_mode)
         return batch::run(std::cin, std::cout, {"skyrend", "body mass and planet radius", 2, escape_velocity_of});
 
     float body_mass = 0;

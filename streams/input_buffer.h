@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
 // The buffer between standard input and std::cin, shared by the platforms;
 // only the reading itself differs.
 #ifndef STREAMS_INPUT_BUFFER_H
@@ -5,6 +8,7 @@
 
 #include <cstddef>
 #include <streambuf>
+#include <string>
 
 namespace streams {
 
@@ -14,7 +18,10 @@ namespace streams {
 // A failed read also ends the input; read_error then tells why.
 class input_buffer : public std::streambuf {
 public:
-    int error() const { return error_; }
+    int error() const
+    {
+        return error_;
+    }
 
 protected:
     int_type underflow() override;
@@ -30,7 +37,42 @@ private:
     bool started_ = false;
 };
 
+// Passes what is written to standard output on, and keeps the text written
+// since the last newline: what stands on the cursor's screen line, which a
+// line editor has to draw again.
+class output_line : public std::streambuf {
+public:
+    explicit output_line(std::streambuf* out)
+        : out_(out)
+    {
+    }
+    const std::string& text() const
+    {
+        return text_;
+    }
+    // Says that the cursor has moved to the start of a new line.
+    void clear()
+    {
+        text_.clear();
+    }
+
+protected:
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* s, std::streamsize n) override;
+    int sync() override;
+
+private:
+    void keep(const char* s, std::size_t n);
+
+    std::streambuf* out_;
+    std::string text_;
+};
+
 // The platform's part, in streams_posix.cpp and streams_windows.cpp.
+
+// Returns whether the program's own line editor may read the input: where
+// standard output is a terminal whose lines the platform does not edit.
+bool may_edit_lines();
 
 // Returns whether a read of standard input would return without waiting.
 // Where the platform cannot tell, says false.

@@ -1,11 +1,16 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
 #include "streams.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iostream>
 #include <string_view>
 
 #include "input_buffer.h"
 #include "output_buffer.h"
+#include "terminal.h"
 
 namespace streams {
 
@@ -18,13 +23,52 @@ constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 input_buffer standard_input;
 output_buffer standard_output;
 
+// Present only where lines may be edited.
+output_line* standard_output_line = nullptr;
+
+// The longest text kept of one screen line; beyond it, a line is no prompt.
+constexpr std::size_t longest_kept = 4096;
+
+}
+
+output_line::int_type output_line::overflow(int_type c)
+{
+    if (traits_type::eq_int_type(c, traits_type::eof()))
+        return traits_type::not_eof(c);
+    const char byte = traits_type::to_char_type(c);
+    keep(&byte, 1);
+    return out_->sputc(byte);
+}
+
+std::streamsize output_line::xsputn(const char* s, std::streamsize n)
+{
+    keep(s, static_cast<std::size_t>(n));
+    return out_->sputn(s, n);
+}
+
+int output_line::sync()
+{
+    return out_->pubsync();
+}
+
+void output_line::keep(const char* s, std::size_t n)
+{
+    const std::string_view written(s, n);
+    const std::size_t newline = written.rfind('\n');
+    if (newline != written.npos) {
+        text_.clear();
+        keep(s + newline + 1, n - newline - 1);
+        return;
+    }
+    text_.append(written.substr(0, longest_kept - std::min(text_.size(), longest_kept)));
 }
 
 output_buffer::~output_buffer()
 {
     empty();
-    if (std::cout.rdbuf() == this)
-        std::cout.rdbuf(nullptr);
+    // std::cout writes to this buffer, or through a filter over it; neither
+    // may be used once this one is gone.
+    std::cout.rdbuf(nullptr);
 }
 
 bool output_buffer::empty()
@@ -70,6 +114,20 @@ std::size_t input_buffer::fill(std::size_t from)
 {
     if (error_ != 0)
         return 0;
+    if (standard_output_line != nullptr) {
+        std::string line;
+        switch (terminal::read_line(standard_output_line->text(), line)) {
+        case terminal::line_read::line:
+            standard_output_line->clear();
+            line += '\n';
+            line.copy(buffer_ + from, size - from);
+            return std::min(line.size(), size - from);
+        case terminal::line_read::end:
+            return 0;
+        case terminal::line_read::unavailable:
+            break;
+        }
+    }
     if (!input_ready() && !std::cout.flush())
         return 0;
     const long got = read_input(buffer_ + from, size - from);
@@ -104,12 +162,17 @@ input_buffer::int_type input_buffer::underflow()
     return filled > 0 ? traits_type::to_int_type(*gptr()) : traits_type::eof();
 }
 
-void prepare()
+void prepare(line_editing editing)
 {
     std::ios::sync_with_stdio(false);
     std::cin.rdbuf(&standard_input);
     std::cin.tie(nullptr);
     std::cout.rdbuf(&standard_output);
+    if (editing == line_editing::on && may_edit_lines()) {
+        static output_line line(std::cout.rdbuf());
+        standard_output_line = &line;
+        std::cout.rdbuf(&line);
+    }
 }
 
 int read_error()

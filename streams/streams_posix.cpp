@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
 // Standard input and output on a POSIX system, read with read(2) and
 // written with write(2). The descriptors are shared with the shell and the
 // rest of a pipeline, so their flags are never changed: one left
@@ -12,6 +15,11 @@
 #include "output_buffer.h"
 
 namespace streams {
+
+bool may_edit_lines()
+{
+    return ::isatty(STDOUT_FILENO);
+}
 
 bool input_ready()
 {

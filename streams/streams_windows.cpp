@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
 // Standard input and output on Windows, read through the C runtime's _read
 // and written through its _write, which keep the console's text mode: CR-LF
 // comes as a newline, Ctrl-Z ends the input, and a newline goes out as
@@ -12,6 +15,12 @@
 #include "output_buffer.h"
 
 namespace streams {
+
+bool may_edit_lines()
+{
+    // The console's own line input edits the lines.
+    return false;
+}
 
 bool input_ready()
 {

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
 // The controlling terminal in key mode, on POSIX systems.
 //
 // Several processes may share one terminal: a script that starts several at
@@ -38,9 +41,10 @@ namespace {
 // left alone: a handler that returned from one would run the faulting
 // instruction again, and the sanitizers have handlers of their own for them.
 // SIGCONT is caught too: after a stop the shell may have put its own modes
-// back, and key mode is entered again.
+// back, and key mode is entered again. So is SIGWINCH, which only ends the
+// wait, so that a line being edited can be drawn again for the new size.
 constexpr int watched[] = {
-    SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+    SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGALRM,  SIGUSR1, SIGUSR2, SIGPIPE, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
 #ifdef SIGIO
     SIGIO,
 #elif defined(SIGPOLL)
@@ -49,7 +53,7 @@ constexpr int watched[] = {
 #ifdef SIGPWR
     SIGPWR,
 #endif
-    SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT,
+    SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGWINCH,
 };
 
 volatile std::sig_atomic_t caught[NSIG];
@@ -168,7 +172,7 @@ bool set_key_mode(int fd)
         return false;
     termios now;
     return ::tcgetattr(fd, &now) == 0 && (now.c_lflag & (ICANON | ECHO | IEXTEN)) == 0 &&
-           (now.c_iflag & (ICRNL | INLCR | IGNCR | IXON)) == 0 && now.c_cc[VMIN] == 1 && now.c_cc[VTIME] == 0;
+        (now.c_iflag & (ICRNL | INLCR | IGNCR | IXON)) == 0 && now.c_cc[VMIN] == 1 && now.c_cc[VTIME] == 0;
 }
 
 bool resumed = false;
@@ -278,6 +282,8 @@ int read_tty_byte(int timeout_ms)
         }
         if (ready == 0 || errno != EINTR)
             return no_byte;
+        const bool resized = caught[SIGWINCH] != 0;
+        caught[SIGWINCH] = 0;
         if (any_caught()) {
             resumed = false;
             undo(true);
@@ -286,6 +292,8 @@ int read_tty_byte(int timeout_ms)
             if (resumed)
                 return resumed_byte;
         }
+        if (resized)
+            return resized_byte;
     }
 }
 

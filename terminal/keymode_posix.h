@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
 // The controlling terminal in key mode, shared by everything in the POSIX
 // terminal layer that reads keys: entered and left by one pair of functions,
 // and left on every way out a signal can take.
@@ -32,6 +35,7 @@ void leave_key_mode();
 // What read_tty_byte returns instead of a byte.
 constexpr int no_byte = -1;
 constexpr int resumed_byte = -2;
+constexpr int resized_byte = -3;
 
 // In key mode, waits for a byte from the terminal and returns it; returns
 // no_byte if none came within timeout_ms milliseconds (never, if negative)
@@ -39,16 +43,17 @@ constexpr int resumed_byte = -2;
 // arriving meanwhile, leaves key mode to take effect; if the process lives
 // on, key mode is entered again and the wait goes on, except after a stop:
 // then resumed_byte is returned, so that what the screen showed can be shown
-// again.
+// again. resized_byte says the window has changed its size.
 int read_tty_byte(int timeout_ms);
 
 // How read_key_bytes ended.
-enum class key_read { key, resumed, failed };
+enum class key_read { key, resumed, resized, failed };
 
 // In key mode, waits for one keystroke and puts all the bytes it came as in
-// key, returning key_read::key. Returns key_read::resumed, with key empty,
-// if the process was stopped and continued meanwhile, and key_read::failed
-// if the terminal cannot be read.
+// key, returning key_read::key. Returns, with key empty, key_read::resumed
+// if the process was stopped and continued meanwhile, key_read::resized if
+// the window changed its size, and key_read::failed if the terminal cannot
+// be read.
 key_read read_key_bytes(std::string& key);
 
 }

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
 // Keystrokes read from a POSIX terminal in key mode, each taken whole.
 //
 // Byte sequences taken as one key:
@@ -31,7 +34,7 @@ bool take_next(std::string& key)
     int c;
     do
         c = read_tty_byte(rest_of_key_ms);
-    while (c == resumed_byte);
+    while (c == resumed_byte || c == resized_byte);
     if (c == no_byte)
         return false;
     key += static_cast<char>(c);
@@ -55,6 +58,8 @@ key_read read_key_bytes(std::string& key)
     const int first = read_tty_byte(-1);
     if (first == resumed_byte)
         return key_read::resumed;
+    if (first == resized_byte)
+        return key_read::resized;
     if (first == no_byte)
         return key_read::failed;
     key += static_cast<char>(first);

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
 // The keyboard and the window on a POSIX system: the process's controlling
 // terminal (/dev/tty), whatever standard input and output are.
 //
@@ -37,9 +40,9 @@ int read_key(std::string_view shown)
         return no_key;
     std::string key;
     key_read got;
-    while ((got = read_key_bytes(key)) == key_read::resumed) {
+    while ((got = read_key_bytes(key)) == key_read::resumed || got == key_read::resized) {
         // Continued after a stop: the shell has had the screen meanwhile.
-        if (output_seen() && !(std::cout << shown).flush())
+        if (got == key_read::resumed && output_seen() && !(std::cout << shown).flush())
             break;
     }
     leave_key_mode();

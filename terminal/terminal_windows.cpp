@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
 // The keyboard and the window of a Windows console: the console runtime's
 // keystroke read and the command interpreter's "cls".
 //
@@ -21,8 +24,8 @@ namespace {
 bool has_keyboard()
 {
     static const bool keyboard = [] {
-        HANDLE in = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, 0, nullptr);
+        HANDLE in = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
         if (in == INVALID_HANDLE_VALUE)
             return false;
         DWORD mode;
@@ -52,6 +55,12 @@ int read_key(std::string_view)
     if (key == 0 || key == 0xE0)
         _getch();
     return key;
+}
+
+line_read read_line(std::string_view, std::string&)
+{
+    // The console's own line input edits the line and keeps a history.
+    return line_read::unavailable;
 }
 
 void clear_window()

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+# SPDX-License-Identifier: MIT
+
 """The dialogues of both programs through pipes, compared byte for byte.
 
 The programs run in a session of their own, so they have no controlling
@@ -225,26 +228,18 @@ class BrokenStreams(unittest.TestCase):
                         child.stderr.close()
 
     def test_a_failed_write_is_noticed_before_the_next_read_waits(self):
-        # The input stays open with nothing more to come: only noticing the
-        # failed flush ends the program.
-        for program, data in ((SKYREND, b"1 1\n"), (PACEWELL, b"1 1 1\n")):
+        # The input stays open with nothing to come: only noticing the failed
+        # flush of the first prompt ends the program.
+        for program in (SKYREND, PACEWELL):
             with self.subTest(program=program), open("/dev/full", "wb") as full:
                 child = self.start(program, stdin=subprocess.PIPE, stdout=full)
                 try:
-                    try:
-                        child.stdin.write(data)
-                        child.stdin.flush()
-                    except BrokenPipeError:
-                        pass  # it noticed already, at the first prompt's flush
                     self.assertEqual(child.wait(timeout=30), 1)
                     self.assertIn(b"cannot write to standard output", child.stderr.read())
                 finally:
                     child.kill()
                     child.wait()
-                    try:
-                        child.stdin.close()
-                    except BrokenPipeError:
-                        pass
+                    child.stdin.close()
                     child.stderr.close()
 
     @unittest.skipIf(WINDOWS, "POSIX descriptors")

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+# SPDX-License-Identifier: MIT
+
 """The manual pages format without a warning and have the sections a
 console tool's page has."""
 

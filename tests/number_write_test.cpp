@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
 // write_number against the stream's own insertion of the same value widened
 // to double, over a spread of every float and the values around each point
 // where the output changes shape: the rounding to 6 digits carrying into a
@@ -44,10 +47,15 @@ int main()
     for (std::uint64_t bits = 0; bits <= 0xffffffffu; bits += 1021)
         compare(from_bits(static_cast<std::uint32_t>(bits)));
 
-    const float specials[] = {0.0f, -0.0f, std::numeric_limits<float>::infinity(),
-                              -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
-                              -std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::max(),
-                              std::numeric_limits<float>::min(), std::numeric_limits<float>::denorm_min()};
+    const float specials[] = {0.0f,
+                              -0.0f,
+                              std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN(),
+                              -std::numeric_limits<float>::quiet_NaN(),
+                              std::numeric_limits<float>::max(),
+                              std::numeric_limits<float>::min(),
+                              std::numeric_limits<float>::denorm_min()};
     for (float value : specials)
         compare(value);
 

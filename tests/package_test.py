@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+# SPDX-License-Identifier: MIT
+
 """The packages as a user gets them: made by cpack from this build, unpacked
 into a temporary folder, and the programs run from there.
 
@@ -6,6 +9,7 @@ of package (DEB or ZIP) and CALC_VERSION the version it must carry."""
 
 import glob
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -18,6 +22,7 @@ from programs import argv, as_written
 BUILD = os.environ["CALC_BUILD_DIR"]
 KIND = os.environ["CALC_PACKAGE"]
 VERSION = os.environ["CALC_VERSION"]
+SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 def make_package(folder):
@@ -28,6 +33,42 @@ def make_package(folder):
     if len(made) != 1:
         raise AssertionError(f"cpack made {made}")
     return made[0]
+
+
+def read_source(name):
+    """The bytes of the source file name, a path relative to the top folder."""
+    with open(os.path.join(SOURCE, name), "rb") as f:
+        return f.read()
+
+
+def licence_words(text):
+    """The words of an MIT licence from its grant of permission on: the part
+    every copy carries unchanged, however it is wrapped or indented."""
+    return text[text.index("Permission is hereby granted"):].split()
+
+
+def copyright_holder():
+    """What the LICENSE file names after "Copyright (c)": year and holder."""
+    return re.search(r"^Copyright \(c\) (.+)$", read_source("LICENSE").decode(), re.MULTILINE).group(1)
+
+
+def dep5_paragraphs(text):
+    """The paragraphs of a machine-readable Debian copyright file, each a dict
+    from field name to value. The lines that continue a field are joined to
+    it with newlines, without their leading blank; a lone "." is a blank line."""
+    paragraphs = []
+    for block in text.strip("\n").split("\n\n"):
+        fields = {}
+        for line in block.split("\n"):
+            if line.startswith(" "):
+                fields[name] += "\n" + ("" if line == " ." else line[1:])
+            else:
+                name, colon, value = line.partition(":")
+                if not colon:
+                    raise AssertionError(f"not a field: {line!r}")
+                fields[name] = value.strip()
+        paragraphs.append(fields)
+    return paragraphs
 
 
 def check_programs(test, skyrend, pacewell):
@@ -77,12 +118,24 @@ class DebianPackage(unittest.TestCase):
             self.assertEqual(shown.stderr, b"")
             self.assertIn(f"{name} - ".encode(), shown.stdout.replace(b"\b", b""))
 
+    def test_copyright_file_names_the_licence(self):
+        with open(os.path.join(self.root, "usr/share/doc/skyrend-pacewell/copyright")) as f:
+            header, *paragraphs = dep5_paragraphs(f.read())
+        self.assertEqual(header.get("Format"), "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/")
+        self.assertEqual([p["Files"] for p in paragraphs], ["*"])
+        self.assertEqual(paragraphs[0]["Copyright"], copyright_holder())
+        name, _, text = paragraphs[0]["License"].partition("\n")
+        # Expat is this format's name for the licence SPDX calls MIT.
+        self.assertEqual(name, "Expat")
+        self.assertEqual(licence_words(text), licence_words(read_source("LICENSE").decode()))
+        self.assertEqual(licence_words(text), licence_words(read_source("LICENSES/MIT.txt").decode()))
+
     @unittest.skipUnless(shutil.which("lintian"), "lintian is not installed")
-    def test_lintian_finds_no_errors(self):
+    def test_lintian_finds_no_errors_or_warnings(self):
         done = subprocess.run(["lintian", "--tag-display-limit", "0", self.deb], stdout=subprocess.PIPE,
                               stderr=subprocess.STDOUT, text=True)
         print(done.stdout)
-        self.assertEqual([line for line in done.stdout.splitlines() if line.startswith("E:")], [])
+        self.assertEqual([line for line in done.stdout.splitlines() if line.startswith(("E:", "W:"))], [])
         self.assertEqual(done.returncode, 0)
 
 
@@ -92,9 +145,22 @@ class WindowsArchive(unittest.TestCase):
         with tempfile.TemporaryDirectory(prefix="zip-") as folder:
             with zipfile.ZipFile(make_package(folder)) as archive:
                 top = f"skyrend-pacewell-{VERSION}-win32/"
-                self.assertEqual(sorted(n for n in archive.namelist() if not n.endswith("/")),
-                                 [top + "README.txt", top + "bin/pacewell.exe", top + "bin/skyrend.exe"])
-                self.assertIn(b"skyrend < bodies.txt > velocities.txt", archive.read(top + "README.txt"))
+                files = sorted(n for n in archive.namelist() if not n.endswith("/"))
+                self.assertEqual(files, [top + "LICENSE.txt", top + "README.txt", top + "bin/pacewell.exe",
+                                         top + "bin/skyrend.exe"])
+                readme = archive.read(top + "README.txt")
+                self.assertIn(b"skyrend < bodies.txt > velocities.txt", readme)
+                self.assertIn(b"press Ctrl-Z and then Enter", readme)
+                self.assertEqual(archive.read(top + "LICENSE.txt"), read_source("LICENSE").replace(b"\n", b"\r\n"))
+                # Windows text: CR-LF line ends, and lines that fit an
+                # 80-column window.
+                for name in files:
+                    if name.endswith(".txt"):
+                        with self.subTest(file=name):
+                            *lines, last = archive.read(name).split(b"\r\n")
+                            self.assertEqual(last, b"")
+                            self.assertEqual([line for line in lines if b"\n" in line or b"\r" in line], [])
+                            self.assertEqual([line for line in lines if len(line) > 79], [])
                 archive.extractall(folder)
             bin_folder = os.path.join(folder, top, "bin")
             check_programs(self, os.path.join(bin_folder, "skyrend.exe"), os.path.join(bin_folder, "pacewell.exe"))

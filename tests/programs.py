@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+# SPDX-License-Identifier: MIT
+
 """The programs under test, as the test run names them in its environment:
 SKYREND and PACEWELL, their paths; CALC_EMULATOR, the command that runs them
 where they cannot run by themselves (wine, for the Windows build)."""

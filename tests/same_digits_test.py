@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+# SPDX-License-Identifier: MIT
+
 """The Windows build prints what the native build prints, for a large set of
 generated inputs: the same prompts, the same digits in every result line.
 Only the line ends (CRLF) and the sign the C runtimes give NaN may differ.

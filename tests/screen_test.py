@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+# SPDX-License-Identifier: MIT
+
 """Both programs in a real terminal (a tmux pane), checked by the screen a
 person sees: echo, the cursor, keys at skyrend's pause, clearing, signals."""
 
@@ -5,6 +8,7 @@ import os
 import signal
 import subprocess
 import tempfile
+import time
 import unittest
 
 from programs import PACEWELL, SKYREND, WINDOWS, argv
@@ -63,6 +67,16 @@ def process_state(pid):
             return f.read().rsplit(")", 1)[1].split()[0]
     except FileNotFoundError:
         return None
+
+
+def wait_channel(pid):
+    """Where in the kernel the process sleeps, or "" where that is not shown."""
+    try:
+        with open(f"/proc/{pid}/wchan") as f:
+            channel = f.read().strip()
+    except OSError:
+        return ""
+    return "" if channel == "0" else channel
 
 
 def context_switches(pid):
@@ -185,19 +199,19 @@ class SkyrendScreen(unittest.TestCase):
         with self.subTest(typed="at the pause"), Screen(argv(SKYREND)) as s:
             earth(s)
             s.wait_screen(EARTH)
-            # One write: the key, the next mass and its Enter. The mass came
-            # while echo was off, so only the prompts show.
+            # One write: the key, the next mass and its Enter. The mass
+            # shows where it is read, at its prompt.
             s.type("x7.342e22\r")
-            s.wait_screen(EARTH[:7] + [PAUSE + MASS, RADIUS], cursor=(0, 9))
+            s.wait_screen(EARTH[:7] + [PAUSE + MASS, "7.342e22", RADIUS], cursor=(0, 10))
             answer(s, RADIUS, "1737.4")
-            s.wait_screen(EARTH[:7] + [PAUSE + MASS] + MOON[1:], cursor=(len(PAUSE), 13))
+            s.wait_screen(EARTH[:7] + [PAUSE + MASS] + MOON, cursor=(len(PAUSE), 14))
         with self.subTest(typed="before the pause"), Screen(argv(SKYREND)) as s:
             answer(s, MASS, "5.972e24")
             s.wait_screen(EARTH[:3], cursor=(0, 3))
-            # The radius, the key and the next mass typed in one go, echoed
-            # as they come, before the program has reached its pause.
+            # The radius, the key and the next mass typed in one go, before
+            # the program has reached its pause: each shows where it is read.
             s.type("6371\rx7.342e22\r")
-            s.wait_screen(EARTH[:4] + ["x7.342e22"] + EARTH[4:7] + [PAUSE + MASS, RADIUS], cursor=(0, 10))
+            s.wait_screen(EARTH[:7] + [PAUSE + MASS, "7.342e22", RADIUS], cursor=(0, 10))
 
     @posix_only
     def test_the_pause_reads_the_keyboard_not_standard_input(self):
@@ -220,13 +234,13 @@ class SkyrendScreen(unittest.TestCase):
                   " stty -g | cmp - before.stty && echo 'modes kept'; exec sleep 60")
 
         def kill(sig):
-            def send(s):
-                shell = s.value("#{pane_pid}")
-                os.kill(int(subprocess.run(["pgrep", "-P", shell, "-x", os.path.basename(SKYREND)],
-                                           stdout=subprocess.PIPE, check=True).stdout.split()[0]), sig)
-            return send
-        cases = [("Ctrl-C", lambda s: s.press("C-c"), 130), ("Ctrl-\\", lambda s: s.press("C-\\"), 131),
-                 ("SIGTERM", kill(signal.SIGTERM), 143), ("SIGHUP", kill(signal.SIGHUP), 129)]
+            return lambda s: os.kill(child_pid(s, SKYREND), sig)
+        cases = [("Ctrl-C", lambda s: s.press("C-c"), 130), ("Ctrl-\\", lambda s: s.press("C-\\"), 131)]
+        # Every asynchronous signal whose default action ends the process.
+        ending = ["SIGTERM", "SIGHUP", "SIGALRM", "SIGUSR1", "SIGUSR2", "SIGPIPE", "SIGXCPU", "SIGXFSZ",
+                  "SIGVTALRM", "SIGPROF", "SIGIO", "SIGPWR"]
+        cases += [(name, kill(getattr(signal, name)), 128 + getattr(signal, name))
+                  for name in ending if hasattr(signal, name)]
         for name, send, status in cases:
             with self.subTest(signal=name), Screen(["sh", "-c", script]) as s:
                 earth(s)
@@ -236,6 +250,76 @@ class SkyrendScreen(unittest.TestCase):
                 lines = s.lines()
                 self.assertIn(f"status {status}", lines, s.dump())
                 self.assertIn("modes kept", lines, s.dump())
+
+    @posix_only
+    def test_instances_sharing_a_terminal_leave_its_modes_as_they_were(self):
+        # Each pause saves the modes it finds and puts them back: one that
+        # found another's key mode would leave the terminal in key mode.
+        # Started together, their pauses interleave differently each round.
+        script = (f"stty -g > before.stty; for i in 1 2 3 4; do yes 1 | head -n 10 | {SKYREND} > /dev/null & done;"
+                  " wait; stty -g | cmp -s - before.stty && echo 'modes kept' || echo 'modes changed'; exec sleep 60")
+        for round in range(6):
+            with self.subTest(round=round), Screen(["sh", "-c", script]) as s:
+                deadline = time.monotonic() + 60
+                # The keys typed after the last pause are echoed, before and
+                # after the verdict.
+                while not any("modes " in line for line in s.lines()) and time.monotonic() < deadline:
+                    s.type("x")
+                    time.sleep(0.05)
+                self.assertTrue(any(line.endswith("modes kept") for line in s.lines()), s.dump())
+
+    @posix_only
+    def test_another_reader_of_the_terminal_does_not_block_signals(self):
+        # The other reader takes some of the keys; the pause must go on
+        # waiting for the next, still open to signals, not sit in a read
+        # with them blocked.
+        script = ("stty -g > before.stty; cat < /dev/tty > /dev/null & reader=$!;"
+                  f" {SKYREND} < bodies.txt > /dev/null; echo \"status $?\"; kill $reader;"
+                  " stty -g | cmp - before.stty && echo 'modes kept'; exec sleep 60")
+        with Screen(["sh", "-c", script]) as s:
+            with open(os.path.join(s.folder, "bodies.txt"), "w") as f:
+                f.write("5.972e24 6371\n" * 1000)
+            s.wait(lambda lines: process_state(child_pid(s, SKYREND)) == "S", "the pause")
+            pid = child_pid(s, SKYREND)
+            # Keys one by one, until one was taken by the other reader while
+            # the pause had seen it coming, if that ever happens.
+            for _ in range(30):
+                s.type("x")
+                s.wait(lambda lines: process_state(pid) == "S", "the pause")
+                if not any(word in wait_channel(pid) for word in ("", "poll", "select")):
+                    break
+            os.kill(pid, signal.SIGTERM)
+            s.wait(lambda lines: "modes kept" in lines and "status 143" in lines, "the program to end by SIGTERM")
+
+    @posix_only
+    def test_sigttou_inherited_as_ignored_does_not_make_the_pause_spin(self):
+        with Shell() as s:
+            with open(os.path.join(s.folder, "one.txt"), "w") as f:
+                f.write("5.972e24 6371\n")
+            s.run(f"(trap '' TTOU; exec {SKYREND} < one.txt > out.txt) &")
+            pid = child_pid(s, SKYREND)
+            # Asleep, waiting for a key, not round and round a loop.
+            s.wait(lambda lines: process_state(pid) == "S"
+                   and any(word in wait_channel(pid) for word in ("", "poll", "select")),
+                   "the background pause to wait")
+            # Its modes are not compared: the shell's own line editor saves
+            # and restores the modes too, and may have saved key mode.
+            os.kill(pid, signal.SIGTERM)
+            s.run('wait $!; echo "status $?"')
+            self.assertIn("status 143", s.lines(), s.dump())
+
+    @posix_only
+    def test_output_that_cannot_be_written_ends_the_program_without_a_pause(self):
+        # A closed standard output must not become the terminal, opened for
+        # the pause; a full one is noticed before the pause waits.
+        for output in (">&-", "> /dev/full"):
+            script = (f"printf '5.972e24 6371\\n' > one.txt; {SKYREND} < one.txt {output}; echo \"status $?\";"
+                      " exec sleep 60")
+            with self.subTest(output=output), Screen(["sh", "-c", script]) as s:
+                lines = s.wait(lambda lines: any(line.startswith("status") for line in lines), "the program to end")
+                self.assertIn("skyrend: cannot write to standard output", lines, s.dump())
+                self.assertIn("status 1", lines, s.dump())
+                self.assertFalse(any("escape velocity" in line for line in lines), s.dump())
 
     @posix_only
     def test_ctrl_z_at_the_pause_suspends_and_fg_resumes_the_wait(self):
@@ -293,6 +377,185 @@ class PacewellScreen(unittest.TestCase):
             self.assertEqual(lines[s.cursor()[1] - 1], MENU.rstrip(), s.dump())
             s.run('echo "status $?"')
             self.assertIn("status 0", s.lines(), s.dump())
+
+
+DISTANCE = "To get speed (m/s), enter distance (m), and press enter: "
+TIME = "To get speed (m/s), enter time (s), and press enter: "
+
+
+def keys(screen, typing):
+    """Types each string of typing literally and presses each tuple's keys."""
+    for item in typing:
+        if isinstance(item, tuple):
+            screen.press(*item)
+        else:
+            screen.type(item)
+
+
+def at_prompt(screen, prompt):
+    """Waits for pacewell's prompt with the cursor right behind it."""
+    screen.wait(lambda lines: lines[screen.cursor()[1]].endswith(prompt.rstrip())
+                and screen.cursor()[0] == len(prompt) % 120, f"the prompt {prompt!r}")
+
+
+@posix_only
+class LineEditing(unittest.TestCase):
+    """The programs' own line editor at the number prompts."""
+
+    def test_edits(self):
+        cases = [  # keys typed at the distance prompt, the line shown, the speed computed
+            (["1737", ("Left", "Left"), "."], "17.37", "17.37"),
+            (["x1737", ("Home", "Delete", "End"), "0"], "17370", "17370"),
+            (["12", ("C-a", "C-d")], "2", "2"),
+            (["1299", ("Left", "Left", "C-k")], "12", "12"),
+            (["9912", ("Left", "Left", "C-u")], "12", "12"),
+            (["5 abc", ("C-w",)], "5", "5"),
+            (["1\u00e92", ("Left", "BSpace")], "12", "12"),
+            (["2", ("C-b",), "3", ("C-f", "C-h"), "4", ("C-e",), "5"], "345", "345"),
+            # Keys with no meaning here leave nothing behind in the line.
+            (["1", ("F5", "C-l", "M-x", "C-Left", "PageUp"), "2"], "12", "12"),
+        ]
+        for typing, shown, speed in cases:
+            with self.subTest(typing=typing), Screen(argv(PACEWELL)) as s:
+                at_prompt(s, MENU)
+                type_line(s, "1")
+                at_prompt(s, DISTANCE)
+                keys(s, typing)
+                s.wait(lambda lines: lines[2] == DISTANCE + shown, f"the line {shown!r}")
+                s.press("Enter")
+                at_prompt(s, TIME)
+                type_line(s, "1")
+                s.wait_screen([MENU + "1", "", DISTANCE + shown, TIME + "1", "", f"Speed (m/s) is: {speed}", "",
+                               MENU], cursor=(len(MENU), 7))
+
+    def test_up_recalls_earlier_lines_of_any_prompt(self):
+        with Screen(argv(PACEWELL)) as s:
+            for prompt, answer in [(MENU, "2"), (ROWS_DISTANCE[0], "3"), (ROWS_DISTANCE[1], "4")]:
+                at_prompt(s, prompt)
+                type_line(s, answer)
+            at_prompt(s, MENU)
+            s.press("Up", "Up", "Up")
+            s.wait(lambda lines: lines[s.cursor()[1]] == MENU + "2", "the first line recalled")
+            s.press("Enter")
+            at_prompt(s, ROWS_DISTANCE[0])
+            # The newest first, and Down back to the line being edited.
+            s.type("7")
+            s.press("Up", "Up", "Down")
+            s.wait(lambda lines: lines[s.cursor()[1]] == ROWS_DISTANCE[0] + "2", "the newest line recalled")
+            s.press("Up", "Down", "Down")
+            s.wait(lambda lines: lines[s.cursor()[1]] == ROWS_DISTANCE[0] + "7", "the edit kept")
+            s.press("C-p", "C-p", "Enter")
+            at_prompt(s, ROWS_DISTANCE[1])
+            s.press("C-p", "Enter")
+            s.wait(lambda lines: "Distance (m) is: 16" in lines, "the result of recalled lines")
+
+    def test_a_pasted_block_of_lines_reads_as_typed(self):
+        with Screen(argv(SKYREND)) as s:
+            s.wait_screen([MASS], cursor=(0, 1))
+            s.type("5.972e24\r6371\rx7.342e22\r1737.4\r")
+            s.wait_screen(EARTH[:7] + [PAUSE + MASS] + MOON, cursor=(len(PAUSE), 14))
+            s.press("Enter")
+            s.wait_screen([MASS], cursor=(0, 1))
+
+    def test_a_line_longer_than_the_window(self):
+        with Screen(argv(PACEWELL), width=40) as s:
+            def at_prompt40(prompt):
+                rows = [prompt[i:i + 40].rstrip() for i in range(0, len(prompt), 40)]
+                s.wait(lambda lines: s.cursor()[0] == len(prompt) % 40
+                       and lines[s.cursor()[1] - len(rows) + 1:s.cursor()[1] + 1] == rows, f"the prompt {prompt!r}")
+            at_prompt40(MENU)
+            s.type("1\r")
+            at_prompt40(DISTANCE)
+            digits = "123456789012345678901234567890"
+            s.type(digits)
+            # Back across the wrap, edit there, and forth again.
+            s.press("Home", "Right", "Right")
+            s.type(".")
+            s.press("End", "BSpace")
+            line = DISTANCE + "12." + digits[2:-1]
+            rows = [line[i:i + 40].rstrip() for i in range(0, len(line), 40)]
+            s.wait(lambda lines: lines[3:3 + len(rows)] == rows and not any(lines[3 + len(rows):]),
+                   "the wrapped line")
+            s.press("Home")
+            s.wait(lambda lines: s.cursor() == (len(DISTANCE) % 40, 4), "the cursor at the line's start")
+            s.press("Enter")
+            at_prompt40(TIME)
+            s.type("2\r")
+            s.wait(lambda lines: "Speed (m/s) is: 6.17284" in lines, "the speed")
+
+    def test_a_resized_window_shows_the_line_once(self):
+        with Screen(argv(PACEWELL), width=80) as s:
+            at_prompt(s, MENU)
+            type_line(s, "1")
+            at_prompt(s, DISTANCE)
+            digits = "123456789012345678901234567890"
+            s.type(digits)
+            s.press("Left", "Left", "Left", "Left", "Left")
+            line = DISTANCE + digits
+            s.wait(lambda lines: lines[2:4] == [line[:80], line[80:]], "the line, wrapped")
+            s.resize(30, 30)
+            s.wait(lambda lines: sum(line[:30] in row for row in lines) == 1
+                   and "".join(lines[lines.index(line[:30]):]) == line, "the line at 30 columns")
+            s.resize(80, 30)
+
+            def once_and_whole(lines):
+                if lines.count(line[:80]) != 1:
+                    return False
+                row = lines.index(line[:80])
+                return (lines[row + 1] == line[80:] and not any(lines[row + 2:])
+                        and s.cursor() == (len(line) - 5 - 80, row + 1))
+            s.wait(once_and_whole, "the line once, whole, the cursor in place")
+            s.type(".")
+            s.press("Enter")
+            at_prompt(s, TIME)
+            s.type("1\r")
+            s.wait(lambda lines: "Speed (m/s) is: 1.23457e+24" in lines, "the speed")
+
+    def test_ctrl_c_while_editing_restores_the_terminal(self):
+        script = (f"stty -g > before.stty; trap true INT; {PACEWELL}; printf '\\nstatus %s\\n' $?;"
+                  " stty -g | cmp - before.stty && echo 'modes kept'; exec sleep 60")
+        with Screen(["sh", "-c", script]) as s:
+            at_prompt(s, MENU)
+            s.type("12")
+            s.press("Left", "C-c")
+            s.wait(lambda lines: s.value("#{pane_current_command}") == "sleep", "the script to end")
+            self.assertIn("status 130", s.lines(), s.dump())
+            self.assertIn("modes kept", s.lines(), s.dump())
+
+    def test_ctrl_z_and_fg_redraw_the_line_being_edited(self):
+        with Shell() as s:
+            s.run("stty -g > before.stty")
+            seen = s.prompts()
+            s.start(PACEWELL)
+            at_prompt(s, MENU)
+            s.type("12")
+            s.press("Left")
+            # The terminal drops typed-ahead input when it stops the program:
+            # the Left must have been read first.
+            s.wait(lambda lines: s.cursor()[0] == len(MENU) + 1, "the cursor moved")
+            s.press("C-z")
+            s.wait_prompt(seen)
+            s.run('stty -g | cmp - before.stty && echo "modes kept"')
+            self.assertIn("modes kept", s.lines(), s.dump())
+            s.start("fg")
+            s.wait(lambda lines: lines[s.cursor()[1]] == MENU + "12" and s.cursor()[0] == len(MENU) + 1
+                   and lines[s.cursor()[1] - 1] == PACEWELL, "the line drawn again after fg")
+            s.type("3")
+            s.press("Enter")
+            s.wait(lambda lines: MENU + "132" in lines and DISTANCE.rstrip() in lines, "the edited line's answer")
+
+    def test_a_dumb_terminal_keeps_its_own_echo(self):
+        with Screen(["sh", "-c", f"TERM=dumb exec {PACEWELL}"]) as s:
+            at_prompt(s, MENU)
+            s.type("1737")
+            s.press("Left", "Left")
+            s.type(".")
+            s.press("Enter")
+            s.wait(lambda lines: lines[0] == MENU + "1737^[[D^[[D.", "the terminal's own echo")
+
+
+ROWS_DISTANCE = ("To get distance (m), enter speed (m/s), and press enter: ",
+                 "To get distance (m), enter time (s), and press enter: ")
 
 
 def wait_for_wine_console(screen):

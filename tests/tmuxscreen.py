@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+# SPDX-License-Identifier: MIT
+
 """A program running in a real terminal: a tmux pane, read back as the screen
 a person would see. Waits are for an expected screen, with a deadline; a wait
 that fails shows the whole screen."""
@@ -69,6 +72,10 @@ class Screen:
     def press(self, *keys):
         """Presses keys by their tmux names: Enter, Left, F5, C-c, ..."""
         self._tmux("send-keys", *keys)
+
+    def resize(self, width, height):
+        """Makes the window width columns wide and height lines high."""
+        self._tmux("resize-window", "-x", str(width), "-y", str(height))
 
     def dump(self):
         shown = "\n".join(f"{n + 1:3}|{line}" for n, line in enumerate(self.lines()))
