@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
 #include "batch.h"
 
 #include <istream>
@@ -99,8 +102,9 @@ int run(std::istream& in, std::ostream& out, const calculation& calculation)
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         if (too_long || line.size() > line_limit) {
-            diagnostics::complain(calculation.program, "line " + std::to_string(line_number) + ": longer than " +
-                                                           std::to_string(line_limit) + " bytes");
+            diagnostics::complain(calculation.program,
+                                  "line " + std::to_string(line_number) + ": longer than " +
+                                      std::to_string(line_limit) + " bytes");
             all_good = false;
             header_possible = false;
             continue;
@@ -117,9 +121,9 @@ int run(std::istream& in, std::ostream& out, const calculation& calculation)
         }
         header_possible = false;
         if (found.count != calculation.fields || !found.all_numbers) {
-            diagnostics::complain(calculation.program, "line " + std::to_string(line_number) + ": expected " +
-                                                           calculation.expected + ": " +
-                                                           diagnostics::printable(line, shown_bytes));
+            diagnostics::complain(calculation.program,
+                                  "line " + std::to_string(line_number) + ": expected " + calculation.expected +
+                                      ": " + diagnostics::printable(line, shown_bytes));
             all_good = false;
             continue;
         }

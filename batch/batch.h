@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
 // Batch mode: one calculation a line, for scripts and files. Each line holds
 // the numbers a calculation needs, and the result alone is written for it;
 // a line that is not right is reported on standard error and passed over.
@@ -17,9 +20,9 @@ constexpr std::size_t max_fields = 3;
 
 // What a program's batch mode asks of each line.
 struct calculation {
-    const char* program;  // the program's name, for messages
+    const char* program; // the program's name, for messages
     const char* expected; // what a line must hold, as in "expected body mass and planet radius"
-    std::size_t fields;   // how many numbers, at most max_fields
+    std::size_t fields; // how many numbers, at most max_fields
     float (*compute)(const float* numbers); // the result for the numbers of one line
 };
 

@@ -1,3 +1,6 @@
+/* SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors */
+/* SPDX-License-Identifier: MIT */
+
 /* pacewell's batch mode in plain C stdio: the yardstick the benchmark
    measures pacewell --batch against. Same bytes out for good input. */
 #include <stdio.h>

@@ -1,3 +1,6 @@
+/* SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors */
+/* SPDX-License-Identifier: MIT */
+
 /* skyrend's batch mode in plain C stdio: the yardstick the benchmark
    measures skyrend --batch against. Same bytes out for good input. */
 #include <math.h>

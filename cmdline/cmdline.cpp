@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
 #include "cmdline.h"
 
 #include <cstdio>
@@ -30,14 +33,12 @@ int answer(const command& command, const char* program, std::string_view help)
 {
     if (command.run == mode::mistake) {
         const std::string message = std::string(command.option ? "unknown option '" : "unexpected argument '") +
-                                    diagnostics::printable(command.mistake, 80) + "'; see '" + program +
-                                    " --help'";
+            diagnostics::printable(command.mistake, 80) + "'; see '" + program + " --help'";
         diagnostics::complain(program, message);
         return 2;
     }
-    const std::string text = command.run == mode::help
-                                 ? std::string(help)
-                                 : std::string(program) + " " + CALC_VERSION + "\n";
+    const std::string text = command.run == mode::help ? std::string(help)
+                                                       : std::string(program) + " " + CALC_VERSION + "\n";
     if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0)
         return 0;
     diagnostics::complain(program, "cannot write to standard output");

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
 // The command line of both programs: -h or --help, --version, -b or --batch,
 // and -- ending the options. With no arguments, the dialogue runs as ever.
 #ifndef CMDLINE_H
@@ -12,7 +15,7 @@ enum class mode { dialogue, batch, help, version, mistake };
 struct command {
     mode run = mode::dialogue;
     std::string_view mistake; // the first argument not understood, for mode::mistake
-    bool option = false;      // whether that argument was written as an option
+    bool option = false; // whether that argument was written as an option
 };
 
 // Reads the arguments argv[1] to argv[argc - 1]. The spellings are exact:

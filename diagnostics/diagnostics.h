@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
 // Messages on standard error, and showing there text the program was given,
 // which may hold anything, without letting it act on the terminal.
 #ifndef DIAGNOSTICS_H

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
 // The stream's reading of a float, rebuilt from its two halves in libstdc++:
 // num_get's scan of the characters (_M_extract_float, the classic locale's
 // branch), which collects the token, and the conversion of that token by
@@ -35,11 +38,11 @@ struct Token {
 
     bool negative = false;
     bool mantissa_digit = false; // a digit came before any exponent
-    bool exponent_mark = false;  // an e or E was taken
+    bool exponent_mark = false; // an e or E was taken
     bool exponent_digit = false;
     bool exponent_negative = false;
     bool sticky = false; // a non-zero digit came after the kept ones
-    int count = 0;       // significant digits kept, the first one non-zero
+    int count = 0; // significant digits kept, the first one non-zero
     char digits[kept];
     std::uint64_t leading = 0; // the first 15 of them as a number
     // The value is 0.digits * 10^(point + exponent), sticky aside.
@@ -86,7 +89,10 @@ constexpr int none_left = -1;
 // its input it is not asked again, as the stream's own iterator asks no more.
 class BufferSource {
 public:
-    explicit BufferSource(std::streambuf& buffer) : buffer_(buffer) {}
+    explicit BufferSource(std::streambuf& buffer)
+        : buffer_(buffer)
+    {
+    }
 
     int peek()
     {
@@ -100,9 +106,15 @@ public:
         return static_cast<unsigned char>(std::streambuf::traits_type::to_char_type(c));
     }
 
-    void take() { buffer_.sbumpc(); }
+    void take()
+    {
+        buffer_.sbumpc();
+    }
 
-    bool ended() const { return ended_; }
+    bool ended() const
+    {
+        return ended_;
+    }
 
 private:
     std::streambuf& buffer_;
@@ -112,13 +124,25 @@ private:
 // Characters from a string.
 class TextSource {
 public:
-    explicit TextSource(std::string_view text) : text_(text) {}
+    explicit TextSource(std::string_view text)
+        : text_(text)
+    {
+    }
 
-    int peek() { return next_ < text_.size() ? static_cast<unsigned char>(text_[next_]) : none_left; }
+    int peek()
+    {
+        return next_ < text_.size() ? static_cast<unsigned char>(text_[next_]) : none_left;
+    }
 
-    void take() { ++next_; }
+    void take()
+    {
+        ++next_;
+    }
 
-    std::size_t taken() const { return next_; }
+    std::size_t taken() const
+    {
+        return next_;
+    }
 
 private:
     std::string_view text_;
@@ -131,8 +155,7 @@ private:
 // optional sign of its own, then the exponent's digits. (num_get's single
 // loop with its flags accepts exactly this.) The first character that cannot
 // continue the token is left in in.
-template <class Source>
-void scan(Source& in, Token& token)
+template <class Source> void scan(Source& in, Token& token)
 {
     int c = in.peek();
     if (c == '+' || c == '-') {
@@ -207,8 +230,8 @@ std::ios_base::iostate convert(const Token& token, float& value)
     // A decimal exponent this far out puts any non-zero value beyond float
     // range on the same side as the unclamped one.
     const long long limit = 1000;
-    const long long scale =
-        std::clamp(token.point + (token.exponent_negative ? -token.exponent : token.exponent), -limit, limit);
+    const long long scale = std::clamp(token.point + (token.exponent_negative ? -token.exponent : token.exponent),
+                                       -limit, limit);
 
     float magnitude;
     if (token.count <= 15 && !token.sticky) {

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
 // Reading a float as the standard stream reads it, without the stream's
 // per-number cost and without holding the number's text: memory stays the
 // same however long a number is.

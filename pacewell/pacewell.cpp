@@ -16,30 +16,29 @@
 
 namespace {
 
-constexpr std::string_view help =
-    "Usage: pacewell [-b | --batch]\n"
-    "       pacewell -h | --help | --version\n"
-    "\n"
-    "Solves distance = speed x time for speed (m/s), distance (m) or time (s).\n"
-    "\n"
-    "With no options, asks which to compute (1 speed, 2 distance, 3 time), then\n"
-    "for the other two, and prints the result, one calculation after another\n"
-    "until the input ends.\n"
-    "\n"
-    "Options:\n"
-    "  -b, --batch  read standard input line by line, each line the choice and\n"
-    "               the two inputs in the order the dialogue asks for them\n"
-    "               (1: distance, time; 2: speed, time; 3: distance, speed),\n"
-    "               separated by blanks, tabs or a comma, and write the result\n"
-    "               alone for each, one a line; blank lines, lines starting\n"
-    "               with # and a header line are passed over, and a bad line\n"
-    "               is reported on standard error\n"
-    "  -h, --help   show this help\n"
-    "  --version    show the version\n"
-    "\n"
-    "Examples:\n"
-    "  pacewell\n"
-    "  pacewell --batch < motion.csv > results.txt\n";
+constexpr std::string_view help = "Usage: pacewell [-b | --batch]\n"
+                                  "       pacewell -h | --help | --version\n"
+                                  "\n"
+                                  "Solves distance = speed x time for speed (m/s), distance (m) or time (s).\n"
+                                  "\n"
+                                  "With no options, asks which to compute (1 speed, 2 distance, 3 time), then\n"
+                                  "for the other two, and prints the result, one calculation after another\n"
+                                  "until the input ends.\n"
+                                  "\n"
+                                  "Options:\n"
+                                  "  -b, --batch  read standard input line by line, each line the choice and\n"
+                                  "               the two inputs in the order the dialogue asks for them\n"
+                                  "               (1: distance, time; 2: speed, time; 3: distance, speed),\n"
+                                  "               separated by blanks, tabs or a comma, and write the result\n"
+                                  "               alone for each, one a line; blank lines, lines starting\n"
+                                  "               with # and a header line are passed over, and a bad line\n"
+                                  "               is reported on standard error\n"
+                                  "  -h, --help   show this help\n"
+                                  "  --version    show the version\n"
+                                  "\n"
+                                  "Examples:\n"
+                                  "  pacewell\n"
+                                  "  pacewell --batch < motion.csv > results.txt\n";
 
 // Each result is computed in single precision, so it is the exact product or
 // quotient rounded once.

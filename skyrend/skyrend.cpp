@@ -20,29 +20,28 @@
 
 namespace {
 
-constexpr std::string_view help =
-    "Usage: skyrend [-b | --batch]\n"
-    "       skyrend -h | --help | --version\n"
-    "\n"
-    "Computes the escape velocity at the surface of a celestial body, in km/s,\n"
-    "from the body's mass in kg and its radius in km.\n"
-    "\n"
-    "With no options, asks for the mass and the radius, prints the escape\n"
-    "velocity and waits for a key (Enter clears the window), one calculation\n"
-    "after another until the input ends.\n"
-    "\n"
-    "Options:\n"
-    "  -b, --batch  read standard input line by line, each line a mass and a\n"
-    "               radius separated by blanks, tabs or a comma, and write the\n"
-    "               escape velocity alone for each, one a line; blank lines,\n"
-    "               lines starting with # and a header line are passed over,\n"
-    "               and a bad line is reported on standard error\n"
-    "  -h, --help   show this help\n"
-    "  --version    show the version\n"
-    "\n"
-    "Examples:\n"
-    "  skyrend\n"
-    "  skyrend --batch < bodies.csv > velocities.txt\n";
+constexpr std::string_view help = "Usage: skyrend [-b | --batch]\n"
+                                  "       skyrend -h | --help | --version\n"
+                                  "\n"
+                                  "Computes the escape velocity at the surface of a celestial body, in km/s,\n"
+                                  "from the body's mass in kg and its radius in km.\n"
+                                  "\n"
+                                  "With no options, asks for the mass and the radius, prints the escape\n"
+                                  "velocity and waits for a key (Enter clears the window), one calculation\n"
+                                  "after another until the input ends.\n"
+                                  "\n"
+                                  "Options:\n"
+                                  "  -b, --batch  read standard input line by line, each line a mass and a\n"
+                                  "               radius separated by blanks, tabs or a comma, and write the\n"
+                                  "               escape velocity alone for each, one a line; blank lines,\n"
+                                  "               lines starting with # and a header line are passed over,\n"
+                                  "               and a bad line is reported on standard error\n"
+                                  "  -h, --help   show this help\n"
+                                  "  --version    show the version\n"
+                                  "\n"
+                                  "Examples:\n"
+                                  "  skyrend\n"
+                                  "  skyrend --batch < bodies.csv > velocities.txt\n";
 
 // Twice the gravitational constant, in m^3 kg^-1 s^-2.
 constexpr float gravitation_factor = 1.334e-10f;

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
 // The buffer between std::cout and standard output, shared by the platforms;
 // only the writing itself differs.
 #ifndef STREAMS_OUTPUT_BUFFER_H
@@ -15,7 +18,10 @@ namespace streams {
 // std::cout, which is flushed again at exit.
 class output_buffer : public std::streambuf {
 public:
-    output_buffer() { setp(buffer_, buffer_ + size); }
+    output_buffer()
+    {
+        setp(buffer_, buffer_ + size);
+    }
     ~output_buffer() override;
 
 protected:

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+# SPDX-License-Identifier: MIT
+
 """Batch mode of both programs through pipes: the results written for good
 lines, the messages for bad ones, the exit status, and what holds for any
 input (flushing, memory, failed reads and writes)."""

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
 // extract_float and parse_float against the stream's own extraction of a
 // float, over millions of generated tokens and byte streams: numbers as
 // people type them, every float and every point halfway between two floats
@@ -116,8 +119,8 @@ void check_rounding_points(std::mt19937& rng, long floats)
         else
             value = float_reading::from_bits(any_bits(rng));
         const double next = value == std::numeric_limits<float>::max()
-                                ? std::ldexp(1.0, 128)
-                                : double(std::nextafter(value, std::numeric_limits<float>::infinity()));
+            ? std::ldexp(1.0, 128)
+            : double(std::nextafter(value, std::numeric_limits<float>::infinity()));
         // Exact in double: a float has 24 bits, the midpoint 25.
         const double halfway = (double(value) + next) / 2;
         // The halfway point cut to 14 to 17 digits: near enough that some of
@@ -196,8 +199,9 @@ std::string typed_token(std::mt19937& rng)
 
 void check_typed_tokens(std::mt19937& rng, long tokens)
 {
-    static const std::string_view separators[] = {" ", "\n", "\t", "  \r\n", "", "x", ",", ";", "\v\f", "+",
-                                                  "-", ".", "e", std::string_view("\0", 1), "\xff", "\xc2\xa0"};
+    static const std::string_view separators[] = {
+        " ",    "\n",      "\t", "  \r\n", "", "x", ",", ";", "\v\f", "+", "-", ".", "e", std::string_view("\0", 1),
+        "\xff", "\xc2\xa0"};
     std::string stream;
     for (long n = 0; n < tokens; ++n) {
         const std::string token = typed_token(rng);
@@ -232,9 +236,28 @@ int main()
 {
     std::mt19937 rng(20261220);
     // The cases named in the issue that asked for this reader, first.
-    for (const char* text : {"1e39", "-1e39", "1e-50", "-1e-50", "1.4e-45", "7e-46", "7.1e-46", "+", "-", "1e",
-                             "1e+", ".", "0x1p3", "inf", "nan", "-inf", "+.e1", "00.5e-0", "3.4028235e38",
-                             "3.40282357e38", "1e-99999999999999999999999", "0e99999999999999999999"}) {
+    for (const char* text : {"1e39",
+                             "-1e39",
+                             "1e-50",
+                             "-1e-50",
+                             "1.4e-45",
+                             "7e-46",
+                             "7.1e-46",
+                             "+",
+                             "-",
+                             "1e",
+                             "1e+",
+                             ".",
+                             "0x1p3",
+                             "inf",
+                             "nan",
+                             "-inf",
+                             "+.e1",
+                             "00.5e-0",
+                             "3.4028235e38",
+                             "3.40282357e38",
+                             "1e-99999999999999999999999",
+                             "0e99999999999999999999"}) {
         check_field(text);
         check_stream(text);
         check_stream(std::string(text) + " 5");

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
 // extract_float and parse_float side by side with the stream's own
 // extraction of a float, the reference they must match: shared by the
 // differential test and the fuzz target.
@@ -27,12 +30,22 @@ namespace float_reading {
 // more, so the two readers can be held to the same pattern of reads.
 class ChunkBuffer : public std::streambuf {
 public:
-    ChunkBuffer(std::string_view data, std::size_t chunk) : data_(data), chunk_(chunk ? chunk : data.size()) {}
+    ChunkBuffer(std::string_view data, std::size_t chunk)
+        : data_(data)
+        , chunk_(chunk ? chunk : data.size())
+    {
+    }
 
     // Characters taken so far.
-    std::size_t position() const { return served_ - static_cast<std::size_t>(egptr() - gptr()); }
+    std::size_t position() const
+    {
+        return served_ - static_cast<std::size_t>(egptr() - gptr());
+    }
 
-    int refills() const { return refills_; }
+    int refills() const
+    {
+        return refills_;
+    }
 
 protected:
     int_type underflow() override
@@ -147,8 +160,8 @@ inline bool stream_fault(const Faults& faults, std::string_view token, std::ios_
 // What comparing a stream found.
 struct Comparison {
     std::string difference; // empty if none
-    long numbers = 0;       // extractions compared
-    long faults = 0;        // differences that were faults of the stream
+    long numbers = 0; // extractions compared
+    long faults = 0; // differences that were faults of the stream
 };
 
 // Reads data number after number with extract_float and with the stream,
@@ -225,13 +238,14 @@ inline std::string compare_field(std::string_view text, const Faults& faults = {
     const auto& ctype = std::use_facet<std::ctype<char>>(std::locale::classic());
     const bool at_start = !text.empty() && !ctype.is(std::ctype_base::space, text[0]);
     stream >> their_value;
-    const auto their_taken = static_cast<std::size_t>(stream.rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in));
+    const auto their_taken = static_cast<std::size_t>(
+        stream.rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in));
     const bool read = at_start && !stream.fail();
     const bool theirs = read && their_taken == text.size();
 
     const bool same_prefix = read ? taken == their_taken && bits(prefix_value) == bits(their_value) : taken == 0;
     const bool same_whole = ours == theirs && (!ours || bits(our_value) == bits(their_value)) &&
-                            bits(our_value) == bits(ours ? prefix_value : from_bits(untouched));
+        bits(our_value) == bits(ours ? prefix_value : from_bits(untouched));
     if (same_prefix && same_whole)
         return "";
     if (at_start && taken > 0 && taken == their_taken && bits(our_value) == bits(ours ? prefix_value : our_value) &&

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+# SPDX-License-Identifier: MIT
+
 """The command line of both programs: --help, --version, the choice between
 them and batch mode, and every argument that is not understood.
 
