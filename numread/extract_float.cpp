@@ -316,8 +316,8 @@ std::size_t read_float(std::string_view text, float& value)
 
 bool parse_float(std::string_view field, float& value)
 {
-    float number;
-    if (read_float(field, number) != field.size() || field.empty())
+    float number = 0;
+    if (field.empty() || read_float(field, number) != field.size())
         return false;
     value = number;
     return true;

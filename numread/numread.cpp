@@ -27,7 +27,7 @@ bool read_number(std::istream& in, std::ostream& out, std::string_view prompt, f
             return false;
         // What `in >> number` does, with the stream's extraction of a float
         // but not its cost per number.
-        float number;
+        float number = 0;
         if (!in.good()) {
             in.setstate(std::ios_base::failbit);
         } else {

@@ -23,6 +23,10 @@ public:
         setp(buffer_, buffer_ + size);
     }
     ~output_buffer() override;
+    output_buffer(const output_buffer&) = delete;
+    output_buffer& operator=(const output_buffer&) = delete;
+    output_buffer(output_buffer&&) = delete;
+    output_buffer& operator=(output_buffer&&) = delete;
 
 protected:
     int_type overflow(int_type c) override;
