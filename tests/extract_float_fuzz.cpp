@@ -9,14 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <string_view>
 
 #include "float_reading.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const float_reading::Faults faults = float_reading::stream_faults();
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const std::string bytes(data, data + size);
     std::string difference = float_reading::compare_field(bytes, faults);
     for (std::size_t chunk : {std::size_t(0), std::size_t(1), std::size_t(5)}) {
         if (difference.empty())
