@@ -587,6 +587,20 @@ class BatchScreen(unittest.TestCase):
                           cursor=(0, 7))
 
     @posix_only
+    def test_no_line_editor(self):
+        # The terminal's own line input: an arrow key is no edit but three
+        # bytes of the line, which the message shows escaped.
+        with Screen(argv(SKYREND) + ["--batch"]) as s:
+            type_line(s, "5.972e24 6371")
+            s.wait_screen(["5.972e24 6371", "11.1824"], cursor=(0, 2))
+            s.type("1")
+            s.press("Left")
+            s.type("2")
+            s.press("Enter")
+            s.wait_screen(["5.972e24 6371", "11.1824", "1^[[D2",
+                           "skyrend: line 2: expected body mass and planet radius: 1\\x1B[D2"], cursor=(0, 4))
+
+    @posix_only
     def test_ctrl_d_ends_with_the_status_of_the_lines(self):
         for lines, status in [(["5.972e24 6371"], 0), (["5.972e24 6371", "n/a"], 1)]:
             with self.subTest(lines=lines), Shell() as s:
