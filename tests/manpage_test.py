@@ -25,7 +25,7 @@ def format_page(source):
 
 class ManualPages(unittest.TestCase):
     def test_pages(self):
-        for name, extra in [("skyrend", ["KEYS"]), ("pacewell", [])]:
+        for name, extra in [("skyrend", ["KEYS"]), ("pacewell", ["KEYS"])]:
             with self.subTest(page=name), open(os.path.join(PAGES, name + ".1"), "rb") as f:
                 text, warnings = format_page(f.read())
                 self.assertEqual(warnings, "")
