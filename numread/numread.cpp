@@ -3,13 +3,20 @@
 
 #include "numread.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <limits>
+#include <locale>
+#include <sstream>
+#include <string>
 
+#include "extract_float.h"
 #include "streams.h"
 
 bool read_number(std::istream& in, std::ostream& out, std::string_view prompt, float& value)
@@ -18,9 +25,18 @@ bool read_number(std::istream& in, std::ostream& out, std::string_view prompt, f
         out << prompt;
         if (!out)
             return false;
-        float number;
+        // What `in >> number` does, with the stream's extraction of a float
+        // but not its cost per number.
+        float number = 0;
+        if (!in.good()) {
+            in.setstate(std::ios_base::failbit);
+        } else {
+            if (in.tie())
+                in.tie()->flush();
+            in.setstate(extract_float(*in.rdbuf(), number));
+        }
         // A number cut short by a failed read is no number.
-        if (in >> number && streams::read_error() == 0) {
+        if (!in.fail() && streams::read_error() == 0) {
             value = number;
             return true;
         }
@@ -38,16 +54,113 @@ bool read_number(std::istream& in, std::ostream& out, std::string_view prompt, f
 
 void write_number(std::ostream& out, float value)
 {
-    // to_chars in general format with a precision is specified to give what
-    // printf's %g gives, and so the stream. Infinities and NaN are left to the
-    // stream, whose spelling of them differs between C runtimes.
-    if (!std::isfinite(value)) {
-        out << double(value);
-        return;
+    char text[number_chars];
+    out.write(text, format_number(text, value) - text);
+}
+
+namespace {
+
+// Exact powers of ten in double: 10^22 = 2^22 * 5^22, and 5^22 < 2^53.
+constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Returns magnitude * 10^(5 - exponent), rounded once, or a negative number
+// where 10^(5 - exponent) is not an exact double.
+double scaled_to_six_digits(double magnitude, int exponent)
+{
+    const int shift = 5 - exponent;
+    if (shift < -22 || shift > 22)
+        return -1;
+    return shift >= 0 ? magnitude * powers_of_ten[shift] : magnitude / powers_of_ten[-shift];
+}
+
+// Writes the six significant digits of a positive finite float value with
+// its decimal exponent as %g writes them, and returns the end, or returns
+// nullptr where it cannot be sure of the digits. The digits are the scaled
+// value rounded to an integer, ties to even. The scaled double is within half
+// a double step of the exact product, and every half-integer is a double, so
+// it rounds the same way as the exact value unless it is a half-integer
+// itself.
+char* format_quickly(char* out, float value)
+{
+    // 10^exponent <= value < 10^(exponent + 1), from the binary exponent
+    // (log10(2) ~ 1233 / 4096), too low by at most one.
+    const int binary = int(std::bit_cast<std::uint32_t>(value) >> 23) - 127;
+    if (binary < -126)
+        return nullptr; // a denormal
+    int exponent = (binary * 1233) >> 12;
+    const double magnitude = value;
+    std::uint32_t digits = 0;
+    for (int attempt = 0;; ++attempt) {
+        const double scaled = scaled_to_six_digits(magnitude, exponent);
+        if (scaled < 0 || attempt == 2)
+            return nullptr;
+        // Adding and taking away 2^52 rounds to an integer, ties to even.
+        const double rounded = (scaled + 0x1p52) - 0x1p52;
+        if (scaled - double(static_cast<std::uint32_t>(scaled)) == 0.5)
+            return nullptr;
+        digits = static_cast<std::uint32_t>(rounded);
+        if (digits >= 1000000)
+            ++exponent; // too many digits: the estimate was low, or they carried into a new decade
+        else
+            break;
     }
-    char digits[32];
-    const auto written = std::to_chars(digits, digits + sizeof digits, double(value), std::chars_format::general, 6);
-    out.write(digits, written.ptr - digits);
+    char six[6];
+    for (int i = 5; i >= 0; --i, digits /= 10)
+        six[i] = static_cast<char>('0' + digits % 10);
+    int kept = 6;
+    while (six[kept - 1] == '0')
+        --kept;
+    if (exponent < -4 || exponent >= 6) {
+        *out++ = six[0];
+        if (kept > 1) {
+            *out++ = '.';
+            out = std::copy(six + 1, six + kept, out);
+        }
+        *out++ = 'e';
+        *out++ = exponent < 0 ? '-' : '+';
+        const int size = exponent < 0 ? -exponent : exponent;
+        if (size < 10)
+            *out++ = '0';
+        return std::to_chars(out, out + 3, size).ptr;
+    }
+    if (exponent < 0) {
+        *out++ = '0';
+        *out++ = '.';
+        out = std::fill_n(out, -exponent - 1, '0');
+        return std::copy(six, six + kept, out);
+    }
+    out = std::copy(six, six + exponent + 1, out);
+    if (kept > exponent + 1) {
+        *out++ = '.';
+        out = std::copy(six + exponent + 1, six + kept, out);
+    }
+    return out;
+}
+
+}
+
+char* format_number(char* first, float value)
+{
+    // Infinities and NaN are left to the stream, whose spelling of them
+    // differs between C runtimes.
+    if (!std::isfinite(value)) {
+        std::ostringstream spelling;
+        spelling.imbue(std::locale::classic());
+        spelling << double(value);
+        const std::string text = spelling.str();
+        return std::copy_n(text.data(), std::min(text.size(), number_chars), first);
+    }
+    if (value != 0) {
+        char* out = first;
+        if (value < 0)
+            *out++ = '-';
+        if (char* end = format_quickly(out, std::fabs(value)))
+            return end;
+    }
+    // to_chars in general format with a precision is specified to give what
+    // printf's %g gives, and so the stream.
+    return std::to_chars(first, first + number_chars, double(value), std::chars_format::general, 6).ptr;
 }
 
 int finish(std::ostream& out, const char* program)

@@ -3,16 +3,87 @@
 
 // pacewell: uniform motion, distance = speed x time, solved for whichever of
 // the three the user asks for, in metres, seconds and metres per second.
-// One calculation after another, until the input ends.
+// One calculation after another, until the input ends: a dialogue, or with
+// --batch one line of input and one of output for each.
 
 #include <iostream>
+#include <string_view>
 
+#include "batch.h"
+#include "cmdline.h"
 #include "numread.h"
 #include "streams.h"
 
-int main()
+namespace {
+
+constexpr std::string_view help = "Usage: pacewell [-b | --batch]\n"
+                                  "       pacewell -h | --help | --version\n"
+                                  "\n"
+                                  "Solves distance = speed x time for speed (m/s), distance (m) or time (s).\n"
+                                  "\n"
+                                  "With no options, asks which to compute (1 speed, 2 distance, 3 time), then\n"
+                                  "for the other two, and prints the result, one calculation after another\n"
+                                  "until the input ends.\n"
+                                  "\n"
+                                  "Options:\n"
+                                  "  -b, --batch  read standard input line by line, each line the choice and\n"
+                                  "               the two inputs in the order the dialogue asks for them\n"
+                                  "               (1: distance, time; 2: speed, time; 3: distance, speed),\n"
+                                  "               separated by blanks, tabs or a comma, and write the result\n"
+                                  "               alone for each, one a line; blank lines, lines starting\n"
+                                  "               with # and a header line are passed over, and a bad line\n"
+                                  "               is reported on standard error\n"
+                                  "  -h, --help   show this help\n"
+                                  "  --version    show the version\n"
+                                  "\n"
+                                  "Examples:\n"
+                                  "  pacewell\n"
+                                  "  pacewell --batch < motion.csv > results.txt\n";
+
+// Each result is computed in single precision, so it is the exact product or
+// quotient rounded once.
+
+// Returns the distance in m covered at speed in m/s in time in s.
+float distance_of(float speed, float time)
 {
-    streams::prepare();
+    return speed * time;
+}
+
+// Returns the speed in m/s that covers distance in m in time in s.
+float speed_of(float distance, float time)
+{
+    return distance / time;
+}
+
+// Returns the time in s that distance in m takes at speed in m/s.
+float time_of(float distance, float speed)
+{
+    return distance / speed;
+}
+
+// The result for one line of batch mode: the choice, compared as the menu
+// compares it, then the two inputs in the order the dialogue asks for them.
+float result_of(const float* numbers)
+{
+    if (numbers[0] == 2.0f)
+        return distance_of(numbers[1], numbers[2]);
+    if (numbers[0] == 3.0f)
+        return time_of(numbers[1], numbers[2]);
+    return speed_of(numbers[1], numbers[2]);
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    const cmdline::command command = cmdline::parse(argc, argv);
+    if (command.run != cmdline::mode::dialogue && command.run != cmdline::mode::batch)
+        return cmdline::answer(command, "pacewell", help);
+    const bool batch_mode = command.run == cmdline::mode::batch;
+    streams::prepare(batch_mode ? streams::line_editing::off : streams::line_editing::on);
+    if (batch_mode)
+        return batch::run(std::cin, std::cout, {"pacewell", "a choice and two numbers", 3, result_of});
+
     // Kept from pass to pass; each pass reads its two inputs afresh.
     float choice = 0;
     float speed = 0;
@@ -24,14 +95,12 @@ int main()
             return finish(std::cout, "pacewell");
         std::cout << '\n';
 
-        // Each result is computed in single precision, so it is the exact
-        // product or quotient rounded once.
         if (choice == 2.0f) {
             if (!read_number(std::cin, std::cout,
                              "To get distance (m), enter speed (m/s), and press enter: ", speed) ||
                 !read_number(std::cin, std::cout, "To get distance (m), enter time (s), and press enter: ", time))
                 return finish(std::cout, "pacewell");
-            distance = speed * time;
+            distance = distance_of(speed, time);
             std::cout << "\nDistance (m) is: ";
             write_number(std::cout, distance);
             std::cout << "\n\n";
@@ -40,7 +109,7 @@ int main()
                              "To get time (s), enter distance (m), and press enter: ", distance) ||
                 !read_number(std::cin, std::cout, "To get time (s), enter speed (m/s), and press enter: ", speed))
                 return finish(std::cout, "pacewell");
-            time = distance / speed;
+            time = time_of(distance, speed);
             std::cout << "\nTime (s) is: ";
             write_number(std::cout, time);
             std::cout << "\n\n";
@@ -49,7 +118,7 @@ int main()
                              "To get speed (m/s), enter distance (m), and press enter: ", distance) ||
                 !read_number(std::cin, std::cout, "To get speed (m/s), enter time (s), and press enter: ", time))
                 return finish(std::cout, "pacewell");
-            speed = distance / time;
+            speed = speed_of(distance, time);
             std::cout << "\nSpeed (m/s) is: ";
             write_number(std::cout, speed);
             std::cout << "\n\n";

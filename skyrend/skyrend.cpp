@@ -3,7 +3,8 @@
 
 // skyrend: the escape velocity at the surface of a celestial body, from its
 // mass in kilograms and its radius in kilometres, in kilometres per second.
-// One calculation after another, until the input ends.
+// One calculation after another, until the input ends: a dialogue, or with
+// --batch one line of input and one of output for each.
 
 #include <bit>
 #include <cmath>
@@ -11,20 +12,74 @@
 #include <iostream>
 #include <string_view>
 
+#include "batch.h"
+#include "cmdline.h"
 #include "numread.h"
 #include "streams.h"
 #include "terminal.h"
 
-int main()
+namespace {
+
+constexpr std::string_view help = "Usage: skyrend [-b | --batch]\n"
+                                  "       skyrend -h | --help | --version\n"
+                                  "\n"
+                                  "Computes the escape velocity at the surface of a celestial body, in km/s,\n"
+                                  "from the body's mass in kg and its radius in km.\n"
+                                  "\n"
+                                  "With no options, asks for the mass and the radius, prints the escape\n"
+                                  "velocity and waits for a key (Enter clears the window), one calculation\n"
+                                  "after another until the input ends.\n"
+                                  "\n"
+                                  "Options:\n"
+                                  "  -b, --batch  read standard input line by line, each line a mass and a\n"
+                                  "               radius separated by blanks, tabs or a comma, and write the\n"
+                                  "               escape velocity alone for each, one a line; blank lines,\n"
+                                  "               lines starting with # and a header line are passed over,\n"
+                                  "               and a bad line is reported on standard error\n"
+                                  "  -h, --help   show this help\n"
+                                  "  --version    show the version\n"
+                                  "\n"
+                                  "Examples:\n"
+                                  "  skyrend\n"
+                                  "  skyrend --batch < bodies.csv > velocities.txt\n";
+
+// Twice the gravitational constant, in m^3 kg^-1 s^-2.
+constexpr float gravitation_factor = 1.334e-10f;
+static_assert(std::bit_cast<std::uint32_t>(gravitation_factor) == 0x2F12ACC3);
+
+// Returns the escape velocity in km/s at the surface of a body of the given
+// mass in kg and radius in km, worked in double and rounded to single
+// precision at three points and nowhere else: the printed digits depend on
+// it.
+float escape_velocity(float body_mass, float planet_radius)
 {
-    streams::prepare();
-    // Twice the gravitational constant, in m^3 kg^-1 s^-2.
-    constexpr float gravitation_factor = 1.334e-10f;
-    static_assert(std::bit_cast<std::uint32_t>(gravitation_factor) == 0x2F12ACC3);
     const double per_kilo = 1000.0;
+    const float quotient = static_cast<float>(double(gravitation_factor) * double(body_mass) /
+                                              (double(planet_radius) * per_kilo));
+    const float metres_per_second = static_cast<float>(std::sqrt(double(quotient)));
+    return static_cast<float>(double(metres_per_second) / per_kilo);
+}
+
+// The escape velocity for one line of batch mode: the mass, then the radius.
+float escape_velocity_of(const float* numbers)
+{
+    return escape_velocity(numbers[0], numbers[1]);
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    const cmdline::command command = cmdline::parse(argc, argv);
+    if (command.run != cmdline::mode::dialogue && command.run != cmdline::mode::batch)
+        return cmdline::answer(command, "skyrend", help);
+    const bool batch_mode = command.run == cmdline::mode::batch;
+    streams::prepare(batch_mode ? streams::line_editing::off : streams::line_editing::on);
+    if (batch_mode)
+        return batch::run(std::cin, std::cout, {"skyrend", "body mass and planet radius", 2, escape_velocity_of});
+
     float body_mass = 0;
     float planet_radius = 0;
-
     for (;;) {
         if (!read_number(std::cin, std::cout,
                          "To calculate escape velocity (km/s), enter body mass (kg) and press enter: \n",
@@ -34,15 +89,8 @@ int main()
                          planet_radius))
             return finish(std::cout, "skyrend");
 
-        // Worked in double, rounded to single precision at these three points
-        // and nowhere else: the printed digits depend on it.
-        const float quotient = static_cast<float>(double(gravitation_factor) * double(body_mass) /
-                                                  (double(planet_radius) * per_kilo));
-        const float metres_per_second = static_cast<float>(std::sqrt(double(quotient)));
-        const float escape_velocity = static_cast<float>(double(metres_per_second) / per_kilo);
-
         std::cout << "\nEscape velocity is: ";
-        write_number(std::cout, escape_velocity);
+        write_number(std::cout, escape_velocity(body_mass, planet_radius));
         const std::string_view pause = "Press enter to recalculate.";
         std::cout << " km/s\n\n" << pause;
         if (terminal::read_key(pause) == terminal::enter)

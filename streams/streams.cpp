@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "input_buffer.h"
+#include "output_buffer.h"
 #include "terminal.h"
 
 namespace streams {
@@ -19,9 +20,9 @@ namespace {
 // of the data.
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
-// Both are made once and never destroyed: the standard streams use them up
-// to the very end, when their own destructor flushes std::cout.
+// Never destroyed: std::cin uses it up to the very end.
 input_buffer* const standard_input = new input_buffer; // NOLINT(cppcoreguidelines-owning-memory): never freed
+output_buffer standard_output;
 
 // Present only where lines may be edited.
 output_line* standard_output_line = nullptr;
@@ -61,6 +62,53 @@ void output_line::keep(const char* s, std::size_t n)
         return;
     }
     text_.append(written.substr(0, longest_kept - std::min(text_.size(), longest_kept)));
+}
+
+output_buffer::~output_buffer()
+{
+    empty();
+    // std::cout writes to this buffer, or through a filter over it; neither
+    // may be used once this one is gone.
+    std::cout.rdbuf(nullptr);
+}
+
+bool output_buffer::empty()
+{
+    const std::size_t filled = static_cast<std::size_t>(pptr() - pbase());
+    setp(buffer_, buffer_ + size);
+    failed_ = failed_ || (filled > 0 && !write_output(buffer_, filled));
+    return !failed_;
+}
+
+output_buffer::int_type output_buffer::overflow(int_type c)
+{
+    if (!empty())
+        return traits_type::eof();
+    if (traits_type::eq_int_type(c, traits_type::eof()))
+        return traits_type::not_eof(c);
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+    return c;
+}
+
+std::streamsize output_buffer::xsputn(const char* text, std::streamsize count)
+{
+    std::streamsize done = 0;
+    while (done < count) {
+        if (pptr() == epptr() && !empty())
+            break;
+        const std::streamsize room = epptr() - pptr();
+        const std::streamsize part = count - done < room ? count - done : room;
+        traits_type::copy(pptr(), text + done, static_cast<std::size_t>(part));
+        pbump(static_cast<int>(part));
+        done += part;
+    }
+    return done;
+}
+
+int output_buffer::sync()
+{
+    return empty() ? 0 : -1;
 }
 
 std::size_t input_buffer::fill(std::size_t from)
@@ -115,13 +163,14 @@ input_buffer::int_type input_buffer::underflow()
     return filled > 0 ? traits_type::to_int_type(*gptr()) : traits_type::eof();
 }
 
-void prepare()
+void prepare(line_editing editing)
 {
     std::ios::sync_with_stdio(false);
     std::cin.rdbuf(standard_input);
     std::cin.tie(nullptr);
-    if (may_edit_lines()) {
-        // NOLINTNEXTLINE(cppcoreguidelines-owning-memory): never freed, as above
+    std::cout.rdbuf(&standard_output);
+    if (editing == line_editing::on && may_edit_lines()) {
+        // NOLINTNEXTLINE(cppcoreguidelines-owning-memory): never freed, as std::cin's buffer
         standard_output_line = new output_line(std::cout.rdbuf());
         std::cout.rdbuf(standard_output_line);
     }

@@ -1,9 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
 // SPDX-License-Identifier: MIT
 
-// Standard input on Windows, read through the C runtime's _read, which keeps
-// the console's text mode: CR-LF comes as a newline, and Ctrl-Z ends the
-// input. Whether a read would wait cannot be told for every kind of handle,
+// Standard input and output on Windows, read through the C runtime's _read
+// and written through its _write, which keep the console's text mode: CR-LF
+// comes as a newline, Ctrl-Z ends the input, and a newline goes out as
+// CR-LF. Whether a read would wait cannot be told for every kind of handle,
 // so standard output is flushed before each.
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <io.h>
 
 #include "input_buffer.h"
+#include "output_buffer.h"
 
 namespace streams {
 
@@ -32,6 +34,21 @@ long read_input(char* buffer, std::size_t size)
         if (got >= 0 || errno != EINTR)
             return got;
     }
+}
+
+bool write_output(const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const unsigned part = static_cast<unsigned>(size < INT_MAX ? size : INT_MAX);
+        const int written = ::_write(1, data, part);
+        if (written > 0) {
+            data += written;
+            size -= static_cast<std::size_t>(written);
+        } else if (written == 0 || errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }

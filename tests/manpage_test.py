@@ -10,7 +10,8 @@ import subprocess
 import unittest
 
 PAGES = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "man")
-SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "INPUT", "EXIT STATUS", "NOTES", "EXAMPLES", "SEE ALSO"]
+SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "INPUT", "BATCH MODE", "EXIT STATUS", "NOTES", "EXAMPLES",
+            "SEE ALSO"]
 
 
 def format_page(source):

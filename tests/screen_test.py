@@ -565,5 +565,62 @@ ROWS_DISTANCE = ("To get distance (m), enter speed (m/s), and press enter: ",
                  "To get distance (m), enter time (s), and press enter: ")
 
 
+def wait_for_wine_console(screen):
+    """Under Wine, waits until Wine's console has taken the terminal out of
+    canonical mode: keys typed before that go through the terminal's own line
+    editing and reach the program garbled. A program that writes first shows
+    by that that it is ready; batch mode writes nothing."""
+    if WINDOWS:
+        tty = screen.value("#{pane_tty}")
+        screen.wait(lambda lines: "-icanon" in subprocess.run(["stty", "-F", tty], stdout=subprocess.PIPE,
+                                                              text=True).stdout.split(),
+                    "Wine's console to take the terminal")
+
+
+class BatchScreen(unittest.TestCase):
+    def test_one_result_a_line_no_pause_nothing_cleared(self):
+        bad = "skyrend: line 2: expected body mass and planet radius: 4.867e24 n/a"
+        with Screen(argv(SKYREND) + ["--batch"]) as s:
+            s.wait(lambda lines: s.cursor() == (0, 0), "the program to start")
+            wait_for_wine_console(s)
+            type_line(s, "5.972e24 6371")
+            s.wait_screen(["5.972e24 6371", "11.1824"], cursor=(0, 2))
+            type_line(s, "4.867e24 n/a")
+            s.wait_screen(["5.972e24 6371", "11.1824", "4.867e24 n/a", bad], cursor=(0, 4))
+            # Enter on an empty line neither clears the window nor writes.
+            s.press("Enter")
+            type_line(s, "7.342e22,1737.4")
+            s.wait_screen(["5.972e24 6371", "11.1824", "4.867e24 n/a", bad, "", "7.342e22,1737.4", "2.3743"],
+                          cursor=(0, 7))
+
+    @posix_only
+    def test_no_line_editor(self):
+        # The terminal's own line input: an arrow key is no edit but three
+        # bytes of the line, which the message shows escaped.
+        with Screen(argv(SKYREND) + ["--batch"]) as s:
+            type_line(s, "5.972e24 6371")
+            s.wait_screen(["5.972e24 6371", "11.1824"], cursor=(0, 2))
+            s.type("1")
+            s.press("Left")
+            s.type("2")
+            s.press("Enter")
+            s.wait_screen(["5.972e24 6371", "11.1824", "1^[[D2",
+                           "skyrend: line 2: expected body mass and planet radius: 1\\x1B[D2"], cursor=(0, 4))
+
+    @posix_only
+    def test_ctrl_d_ends_with_the_status_of_the_lines(self):
+        for lines, status in [(["5.972e24 6371"], 0), (["5.972e24 6371", "n/a"], 1)]:
+            with self.subTest(lines=lines), Shell() as s:
+                seen = s.prompts()
+                s.start(f"{SKYREND} --batch")
+                for line in lines:
+                    type_line(s, line)
+                s.wait(lambda screen: "11.1824" in screen, "the result")
+                s.press("C-d")
+                s.wait_prompt(seen)
+                s.run('echo "status $?"')
+                self.assertIn(f"status {status}", s.lines(), s.dump())
+
+
 if __name__ == "__main__":
     unittest.main()

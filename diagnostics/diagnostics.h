@@ -1,0 +1,27 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
+// Messages on standard error, and showing there text the program was given,
+// which may hold anything, without letting it act on the terminal.
+#ifndef DIAGNOSTICS_H
+#define DIAGNOSTICS_H
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace diagnostics {
+
+// Returns text as it can be shown on a terminal: printable ASCII and valid
+// UTF-8 characters as they are, a tab as \t, a backslash as \\, and every
+// other byte (control bytes, C1 controls, bytes that are not valid UTF-8) as
+// \xHH. At most the first limit bytes of text are shown, cut before a
+// character that does not fit whole, and "..." marks a cut.
+std::string printable(std::string_view text, std::size_t limit);
+
+// Writes "program: message" and a newline to standard error, in one write.
+void complain(std::string_view program, std::string_view message);
+
+}
+
+#endif

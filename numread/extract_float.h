@@ -1,0 +1,39 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
+// Reading a float as the standard stream reads it, without the stream's
+// per-number cost and without holding the number's text: memory stays the
+// same however long a number is.
+#ifndef EXTRACT_FLOAT_H
+#define EXTRACT_FLOAT_H
+
+#include <cstddef>
+#include <ios>
+#include <streambuf>
+#include <string_view>
+
+// Reads one number from in exactly as `std::istream >> float` does in the
+// classic locale with skipws set, on a stream that was good: white space is
+// skipped, the same characters are taken and the same one is left next, and
+// the state bits it returns and the value it leaves are the stream's. At the
+// end of the input before a number starts, returns eofbit | failbit and leaves
+// value untouched. A token the stream refuses (a lone sign, `.`, `1e`, `1e+`)
+// gives failbit and 0; one beyond single-precision range gives failbit and
+// the largest float of its sign; one below it is read as the nearest float,
+// a denormal or zero. eofbit is added whenever the end of the input was
+// reached. in is read no further than the stream would read it, and once it
+// has reported the end of its input it is not asked again.
+std::ios_base::iostate extract_float(std::streambuf& in, float& value);
+
+// Reads the number at the start of text by the rules of extract_float, but
+// with no white space skipped, and returns how many characters it took; or
+// returns 0, leaving value untouched, if the stream would refuse it.
+std::size_t read_float(std::string_view text, float& value);
+
+// Reads field as one number by the same rules as extract_float, but only if
+// the number is the whole field: nothing before it (not even white space),
+// nothing after it, and a value the stream would accept. Returns true with
+// the number in value, or false, leaving value untouched.
+bool parse_float(std::string_view field, float& value);
+
+#endif

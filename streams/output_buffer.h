@@ -1,0 +1,54 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
+// The buffer between std::cout and standard output, shared by the platforms;
+// only the writing itself differs.
+#ifndef STREAMS_OUTPUT_BUFFER_H
+#define STREAMS_OUTPUT_BUFFER_H
+
+#include <cstddef>
+#include <streambuf>
+
+namespace streams {
+
+// Writes standard output a buffer at a time, when the buffer is full or the
+// stream is flushed. Once a write has failed every later one fails too,
+// without trying, so the stream goes bad and stays bad and the program can
+// say so. On destruction it writes out what is left and takes itself out of
+// std::cout, which is flushed again at exit.
+class output_buffer : public std::streambuf {
+public:
+    output_buffer()
+    {
+        setp(buffer_, buffer_ + size);
+    }
+    ~output_buffer() override;
+    output_buffer(const output_buffer&) = delete;
+    output_buffer& operator=(const output_buffer&) = delete;
+    output_buffer(output_buffer&&) = delete;
+    output_buffer& operator=(output_buffer&&) = delete;
+
+protected:
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* text, std::streamsize count) override;
+    int sync() override;
+
+private:
+    // Writes out and empties the buffer; returns false if that failed, now
+    // or before.
+    bool empty();
+
+    static constexpr std::size_t size = 65536;
+    char buffer_[size];
+    bool failed_ = false;
+};
+
+// The platform's part, in streams_posix.cpp and streams_windows.cpp.
+
+// Writes all size bytes of data to standard output, waiting however the
+// descriptor was left (blocking or not). Returns false if a write failed.
+bool write_output(const char* data, std::size_t size);
+
+}
+
+#endif

@@ -1,0 +1,104 @@
+# SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+# SPDX-License-Identifier: MIT
+
+"""The command line of both programs: --help, --version, the choice between
+them and batch mode, and every argument that is not understood.
+
+CALC_VERSION names the project's version."""
+
+import os
+import subprocess
+import tempfile
+import unittest
+
+from dialogue_test import MASS, sky_pass
+from programs import PACEWELL, SKYREND, WINDOWS, argv, as_written
+
+VERSION = os.environ["CALC_VERSION"]
+
+
+def name(program):
+    return os.path.basename(program).removesuffix(".exe")
+
+
+class Options(unittest.TestCase):
+    def run_with(self, program, arguments, data=b"5.972e24 6371\n"):
+        """Runs program with arguments and data in a file on standard input.
+        Returns (status, output, errors, whether any of the input was read)."""
+        with tempfile.TemporaryFile() as stdin:
+            stdin.write(data)
+            stdin.seek(0)
+            done = subprocess.run(argv(program) + arguments, stdin=stdin, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, start_new_session=True, timeout=60)
+            # The file's offset is shared with the program's standard input.
+            read = os.lseek(stdin.fileno(), 0, os.SEEK_CUR) != 0
+        return done.returncode, done.stdout, done.stderr, read
+
+    def test_help(self):
+        spellings = [["-h"], ["--help"], ["--version", "--help"], ["-b", "-h"], ["--help", "--batch", "--"]]
+        if WINDOWS:
+            spellings.append(["/?"])
+        for program in (SKYREND, PACEWELL):
+            for arguments in spellings:
+                with self.subTest(program=name(program), arguments=arguments):
+                    status, out, err, read = self.run_with(program, arguments)
+                    self.assertEqual((status, err, read), (0, b"", False))
+                    text = out.decode()
+                    self.assertTrue(text.startswith(f"Usage: {name(program)} [-b | --batch]"), text)
+                    for option in ("-b, --batch", "-h, --help", "--version", f"  {name(program)}\n",
+                                   f"  {name(program)} --batch < "):
+                        self.assertIn(option, text.replace("\r\n", "\n"))
+
+    def test_version(self):
+        for program in (SKYREND, PACEWELL):
+            for arguments in (["--version"], ["--batch", "--version"], ["--version", "--"]):
+                with self.subTest(program=name(program), arguments=arguments):
+                    self.assertEqual(self.run_with(program, arguments),
+                                     (0, as_written(f"{name(program)} {VERSION}\n".encode()), b"", False))
+
+    def test_arguments_not_understood(self):
+        cases = [  # the arguments, the one named, whether as an option
+            (["--bogus"], "--bogus", True),
+            (["bodies.txt"], "bodies.txt", False),
+            (["5.972e24"], "5.972e24", False),
+            (["-x"], "-x", True),
+            (["-"], "-", False),
+            (["--hel"], "--hel", True),
+            (["--batch=yes"], "--batch=yes", True),
+            (["-hb"], "-hb", True),
+            (["--help", "--bogus"], "--bogus", True),
+            (["--bogus", "--help"], "--bogus", True),
+            (["--version", "-b", "extra"], "extra", False),
+            (["--", "--help"], "--help", False),
+            (["--", "--"], "--", False),
+            (["--\x1b[2J"], "--\\x1B[2J", True),
+        ]
+        if not WINDOWS:
+            cases.append((["/?"], "/?", False))
+        for program in (SKYREND, PACEWELL):
+            for arguments, named, option in cases:
+                with self.subTest(program=name(program), arguments=arguments):
+                    status, out, err, read = self.run_with(program, arguments)
+                    what = "unknown option" if option else "unexpected argument"
+                    self.assertEqual(err, as_written(
+                        f"{name(program)}: {what} '{named}'; see '{name(program)} --help'\n".encode()))
+                    self.assertEqual((status, out, read), (2, b"", False))
+
+    def test_modes(self):
+        for arguments, expected in [([], sky_pass("11.1824") + MASS), (["--"], sky_pass("11.1824") + MASS),
+                                    (["-b"], b"11.1824\n"), (["--batch"], b"11.1824\n"),
+                                    (["--batch", "--"], b"11.1824\n"), (["-b", "--batch"], b"11.1824\n")]:
+            with self.subTest(arguments=arguments):
+                self.assertEqual(self.run_with(SKYREND, arguments)[:3], (0, as_written(expected), b""))
+
+    @unittest.skipIf(WINDOWS, "POSIX devices")
+    def test_a_failed_write_of_the_help_is_reported(self):
+        for arguments in (["--help"], ["--version"]):
+            with self.subTest(arguments=arguments), open("/dev/full", "wb") as full:
+                done = subprocess.run(argv(SKYREND) + arguments, stdin=subprocess.DEVNULL, stdout=full,
+                                      stderr=subprocess.PIPE, timeout=60)
+                self.assertEqual((done.returncode, done.stderr), (1, b"skyrend: cannot write to standard output\n"))
+
+
+if __name__ == "__main__":
+    unittest.main()
