@@ -5,46 +5,9 @@
 
 #include <cstdio>
 
+#include "utf8.h"
+
 namespace diagnostics {
-
-namespace {
-
-// Returns the length of the valid UTF-8 character that starts text with a
-// byte of 0x80 or above, or 0 if it is not one. Overlong forms, surrogates
-// and code points beyond U+10FFFF are not valid.
-std::size_t utf8_length(std::string_view text)
-{
-    const auto byte = [&](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
-    const unsigned lead = byte(0);
-    std::size_t length;
-    unsigned low = 0x80, high = 0xbf; // the range of the second byte
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        length = 2;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3;
-        if (lead == 0xe0)
-            low = 0xa0;
-        else if (lead == 0xed)
-            high = 0x9f;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4;
-        if (lead == 0xf0)
-            low = 0x90;
-        else if (lead == 0xf4)
-            high = 0x8f;
-    } else {
-        return 0;
-    }
-    if (byte(1) < low || byte(1) > high)
-        return 0;
-    for (std::size_t i = 2; i < length; ++i) {
-        if (byte(i) < 0x80 || byte(i) > 0xbf)
-            return 0;
-    }
-    return length;
-}
-
-}
 
 std::string printable(std::string_view text, std::size_t limit)
 {
@@ -54,7 +17,7 @@ std::string printable(std::string_view text, std::size_t limit)
         const auto c = static_cast<unsigned char>(text[i]);
         std::size_t length = 1;
         if (c >= 0x80) {
-            length = utf8_length(text.substr(i));
+            length = utf8::length(text.substr(i));
             // The C1 controls, U+0080 to U+009F, act on some terminals.
             if (length == 2 && c == 0xc2 && static_cast<unsigned char>(text[i + 1]) < 0xa0)
                 length = 0;

@@ -41,6 +41,7 @@
 #include <unistd.h>
 
 #include "keymode_posix.h"
+#include "utf8.h"
 
 namespace terminal {
 
@@ -83,16 +84,9 @@ bool is_text(const std::string& key)
     const auto lead = static_cast<unsigned char>(key[0]);
     if (lead == '\t' || (lead >= 0x20 && lead < 0x7f))
         return key.size() == 1;
-    const std::size_t length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc2 ? 2 : 0;
-    if (length == 0 || key.size() != length)
+    if (utf8::length(key) != key.size())
         return false;
-    for (std::size_t i = 1; i < length; ++i)
-        if (!continuation(key[i]))
-            return false;
     const char32_t c = code_point(key, 0);
-    const char32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < shortest[length] || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff))
-        return false;
     const bool no_column = c < 0xa0 || c == 0xad || (c >= 0x300 && c <= 0x36f) || (c >= 0x200b && c <= 0x200f) ||
         (c >= 0x2028 && c <= 0x202e) || (c >= 0x2060 && c <= 0x206f) || (c >= 0xfe00 && c <= 0xfe0f) ||
         c == 0xfeff || (c >= 0xe0000 && c <= 0xe0fff);

@@ -1,0 +1,22 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
+// Telling well-formed UTF-8 from bytes that only look like it, for the line
+// editor, which must not take them in, and for messages, which must not pass
+// them to a terminal.
+#ifndef UTF8_H
+#define UTF8_H
+
+#include <cstddef>
+#include <string_view>
+
+namespace utf8 {
+
+// Returns the length of the valid UTF-8 character that starts text with a
+// byte of 0x80 or above, or 0 if it is not one. Overlong forms, surrogates
+// and code points beyond U+10FFFF are not valid.
+std::size_t length(std::string_view text);
+
+}
+
+#endif
