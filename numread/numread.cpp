@@ -8,7 +8,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <limits>
@@ -16,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "diagnostics.h"
 #include "extract_float.h"
 #include "streams.h"
 
@@ -167,11 +167,11 @@ int finish(std::ostream& out, const char* program)
 {
     int status = 0;
     if (!out.flush()) {
-        std::fprintf(stderr, "%s: cannot write to standard output\n", program);
+        diagnostics::complain(program, "cannot write to standard output");
         status = 1;
     }
     if (const int error = streams::read_error()) {
-        std::fprintf(stderr, "%s: cannot read standard input: %s\n", program, std::strerror(error));
+        diagnostics::complain(program, std::string("cannot read standard input: ") + std::strerror(error));
         status = 1;
     }
     return status;
