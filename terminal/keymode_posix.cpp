@@ -78,7 +78,6 @@ sigset_t outside_mask;
 termios saved_modes;
 bool in_key_mode = false;
 bool turn_taken = false;
-bool masked = false; // outside_mask holds the mask from outside
 
 // Returns fd, moved above the standard descriptors if it landed on one of
 // them: with standard output closed, the program's own descriptors must not
@@ -162,20 +161,15 @@ void catch_signals()
     }
 }
 
-// Blocks the watched signals, keeping the mask from outside key mode in
-// outside_mask the first time.
+// Blocks the watched signals, keeping the mask before in outside_mask; so it
+// is called only while the mask from outside key mode is in force.
 void block_signals()
 {
     sigset_t set;
     sigemptyset(&set);
     for (int sig : watched)
         sigaddset(&set, sig);
-    sigset_t before;
-    ::sigprocmask(SIG_BLOCK, &set, &before);
-    if (!masked) {
-        outside_mask = before;
-        masked = true;
-    }
+    ::sigprocmask(SIG_BLOCK, &set, &outside_mask);
 }
 
 bool any_caught()
@@ -262,7 +256,6 @@ void undo(bool modes_set)
     }
     // The signals raised above, and any that came since, act now: end the
     // process, or stop it until it is continued.
-    masked = false;
     ::sigprocmask(SIG_SETMASK, &outside_mask, nullptr);
 }
 
