@@ -40,15 +40,17 @@ int read_key(std::string_view shown)
         return no_key;
     // Stopped as it reached for the terminal, as in a background job, and
     // now continued: the shell has had the screen meanwhile.
-    key_read got = take_resumed() ? key_read::resumed : key_read::resized;
+    bool show_again = take_resumed();
     std::string key;
-    for (;;) {
-        if (got == key_read::resumed && output_seen() && !(std::cout << shown).flush())
+    key_read got;
+    do {
+        if (show_again && output_seen() && !(std::cout << shown).flush()) {
+            got = key_read::failed;
             break;
+        }
         got = read_key_bytes(key);
-        if (got != key_read::resumed && got != key_read::resized)
-            break;
-    }
+        show_again = got == key_read::resumed;
+    } while (got == key_read::resumed || got == key_read::resized);
     leave_key_mode();
     return got == key_read::key ? static_cast<unsigned char>(key[0]) : no_key;
 }
