@@ -3,8 +3,7 @@
 
 #include "batch.h"
 
-#include <istream>
-#include <limits>
+#include <iostream>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -12,6 +11,7 @@
 #include "diagnostics.h"
 #include "extract_float.h"
 #include "numread.h"
+#include "parallel.h"
 
 namespace batch {
 
@@ -70,74 +70,96 @@ fields split(std::string_view line, std::size_t wanted, bool header_possible, fl
     }
 }
 
+// Appends the message for a bad line to messages, as diagnostics::complain
+// writes it.
+void complain(std::string& messages, std::string_view program, unsigned long number, std::string_view what)
+{
+    messages.append(program).append(": line ").append(std::to_string(number)).append(": ").append(what).append("\n");
 }
 
-int run(std::istream& in, std::ostream& out, const calculation& calculation)
-{
-    // Room for the longest line, a CR before its LF, and the terminating NUL
-    // that getline writes.
-    char buffer[line_limit + 2];
-    bool all_good = true;
-    bool header_possible = true;
-    for (unsigned long line_number = 1;; ++line_number) {
-        in.getline(buffer, sizeof buffer);
-        // The input stops short, maybe inside a line, once standard output
-        // cannot be written: nothing more is judged.
-        if (!out)
-            break;
-        std::size_t length = static_cast<std::size_t>(in.gcount());
-        if (in.eof() && length == 0)
-            break;
-        bool too_long = false;
-        if (in.fail()) {
-            // More than fits before the line end: passed over without being
-            // held, however long it is.
-            in.clear();
-            in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-            too_long = true;
-        } else if (!in.eof()) {
-            --length; // the LF, counted but not stored
+// The lines of batch mode. Only the first line that is neither blank nor a
+// comment may be a header; once it, or a line too long, has been seen, every
+// line is judged alone.
+class calculation_lines final : public parallel::lines {
+public:
+    explicit calculation_lines(const calculation& calculation)
+        : calculation_(calculation)
+    {
+    }
+
+    bool settle(std::string_view line, unsigned long number, std::string& out, std::string& messages) override
+    {
+        if (!header_possible_) {
+            judge(line, number, out, messages);
+            return true;
         }
-        std::string_view line(buffer, length);
+        header_possible_ = !judge_line(line, number, true, out, messages);
+        return !header_possible_;
+    }
+
+    void judge(std::string_view line, unsigned long number, std::string& out, std::string& messages) const override
+    {
+        judge_line(line, number, false, out, messages);
+    }
+
+    void long_line(std::string_view, unsigned long number, bool first, bool, std::string&,
+                   std::string& messages) override
+    {
+        // Passed over without being held, however long it is.
+        if (first)
+            complain(messages, calculation_.program, number, too_long);
+        header_possible_ = false;
+    }
+
+private:
+    // Judges one line, which may be a header if header_possible; returns
+    // whether it was more than blank or a comment.
+    bool judge_line(std::string_view line, unsigned long number, bool header_possible, std::string& out,
+                    std::string& messages) const
+    {
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        if (too_long || line.size() > line_limit) {
-            diagnostics::complain(calculation.program,
-                                  "line " + std::to_string(line_number) + ": longer than " +
-                                      std::to_string(line_limit) + " bytes");
-            all_good = false;
-            header_possible = false;
-            continue;
+        if (line.size() > line_limit) {
+            complain(messages, calculation_.program, number, too_long);
+            return true;
         }
-
         const std::size_t first = skip_space(line, 0);
         if (first == line.size() || line[first] == '#')
-            continue;
+            return false;
         float numbers[max_fields];
-        const fields found = split(line, calculation.fields, header_possible, numbers);
-        if (header_possible && !found.any_number) {
-            header_possible = false;
-            continue;
-        }
-        header_possible = false;
-        if (found.count != calculation.fields || !found.all_numbers) {
-            diagnostics::complain(calculation.program,
-                                  "line " + std::to_string(line_number) + ": expected " + calculation.expected +
-                                      ": " + diagnostics::printable(line, shown_bytes));
-            all_good = false;
-            continue;
+        const fields found = split(line, calculation_.fields, header_possible, numbers);
+        if (header_possible && !found.any_number)
+            return true;
+        if (found.count != calculation_.fields || !found.all_numbers) {
+            complain(messages, calculation_.program, number,
+                     std::string("expected ") + calculation_.expected + ": " +
+                         diagnostics::printable(line, shown_bytes));
+            return true;
         }
         char result[number_chars + 1];
-        char* end = format_number(result, calculation.compute(numbers));
+        char* end = format_number(result, calculation_.compute(numbers));
         *end++ = '\n';
-        // Straight into the buffer, which is all the stream would do.
-        if (out.rdbuf()->sputn(result, end - result) != end - result) {
-            out.setstate(std::ios_base::badbit);
-            break;
-        }
+        out.append(result, end);
+        return true;
     }
+
+    const calculation& calculation_;
+    const std::string too_long = "longer than " + std::to_string(line_limit) + " bytes";
+    bool header_possible_ = true;
+};
+
+}
+
+int run(std::istream& in, std::ostream& out, const calculation& calculation, unsigned jobs)
+{
+    calculation_lines lines(calculation);
+    // A line one byte over the limit may still end in the CR of a CR-LF.
+    const parallel::outcome outcome = parallel::run(*in.rdbuf(), *out.rdbuf(), *std::cerr.rdbuf(), lines,
+                                                    {jobs, line_limit + 1});
+    if (!outcome.written)
+        out.setstate(std::ios_base::badbit);
     const int status = finish(out, calculation.program);
-    return status != 0 ? status : all_good ? 0 : 1;
+    return status != 0 ? status : outcome.complained ? 1 : 0;
 }
 
 }

@@ -37,8 +37,9 @@ struct calculation {
 // number on standard error and gives no output. Returns the exit status: 0 if
 // every line was good, 1 if any was not, or if out could not be written
 // (which ends the reading at once) or the input ended on a read error, each
-// after a message.
-int run(std::istream& in, std::ostream& out, const calculation& calculation);
+// after a message. With jobs above 1, that many threads judge the lines, and
+// the output and messages are the same, in the same order.
+int run(std::istream& in, std::ostream& out, const calculation& calculation, unsigned jobs);
 
 }
 

@@ -3,37 +3,92 @@
 
 #include "cmdline.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "diagnostics.h"
 
 namespace cmdline {
 
+namespace {
+
+// Returns the number of jobs text names, or 0 if it names none from 1 to
+// most_jobs.
+unsigned jobs_in(std::string_view text)
+{
+    unsigned jobs = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9' || jobs > most_jobs)
+            return 0;
+        jobs = jobs * 10 + static_cast<unsigned>(c - '0');
+    }
+    return jobs <= most_jobs ? jobs : 0;
+}
+
+}
+
 command parse(int argc, const char* const* argv)
 {
     bool help = false, version = false, batch = false, options = true;
+    command given;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        if (options && argument == "--")
+        if (options && argument == "--") {
             options = false;
-        else if (options && (argument == "-h" || argument == "--help" || platform_help(argument)))
+        } else if (options && (argument == "-j" || argument == "--jobs")) {
+            given.jobs_option = argument;
+            given.jobs = i + 1 < argc ? jobs_in(argv[i + 1]) : 0;
+            if (given.jobs == 0) {
+                given.run = mode::mistake;
+                given.mistake = i + 1 < argc ? argv[i + 1] : "";
+                given.jobs_value = true;
+                return given;
+            }
+            ++i;
+        } else if (options && (argument == "-h" || argument == "--help" || platform_help(argument))) {
             help = true;
-        else if (options && argument == "--version")
+        } else if (options && argument == "--version") {
             version = true;
-        else if (options && (argument == "-b" || argument == "--batch"))
+        } else if (options && (argument == "-b" || argument == "--batch")) {
             batch = true;
-        else
-            return {mode::mistake, argument, options && argument.size() > 1 && argument[0] == '-'};
+        } else {
+            given.run = mode::mistake;
+            given.mistake = argument;
+            given.option = options && argument.size() > 1 && argument[0] == '-';
+            given.jobs_option = {};
+            return given;
+        }
     }
-    return {help ? mode::help : version ? mode::version : batch ? mode::batch : mode::dialogue, {}, false};
+    given.run = help ? mode::help : version ? mode::version : batch ? mode::batch : mode::dialogue;
+    // -j without batch mode is a mistake in itself.
+    if (given.run == mode::dialogue && !given.jobs_option.empty())
+        given.run = mode::mistake;
+    return given;
+}
+
+unsigned default_jobs()
+{
+    unsigned count = processors();
+    if (count == 0)
+        count = std::thread::hardware_concurrency();
+    return std::clamp(count, 1U, 8U);
 }
 
 int answer(const command& command, const char* program, std::string_view help)
 {
     if (command.run == mode::mistake) {
-        const std::string message = std::string(command.option ? "unknown option '" : "unexpected argument '") +
-            diagnostics::printable(command.mistake, 80) + "'; see '" + program + " --help'";
+        const std::string see = std::string("; see '") + program + " --help'";
+        std::string message;
+        if (command.jobs_value)
+            message = "'" + std::string(command.jobs_option) + "' wants a number of jobs from 1 to " +
+                std::to_string(most_jobs) + ", not '" + diagnostics::printable(command.mistake, 80) + "'" + see;
+        else if (!command.jobs_option.empty())
+            message = "'" + std::string(command.jobs_option) + "' goes only with --batch" + see;
+        else
+            message = std::string(command.option ? "unknown option '" : "unexpected argument '") +
+                diagnostics::printable(command.mistake, 80) + "'" + see;
         diagnostics::complain(program, message);
         return 2;
     }

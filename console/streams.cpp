@@ -163,6 +163,11 @@ input_buffer::int_type input_buffer::underflow()
     return filled > 0 ? traits_type::to_int_type(*gptr()) : traits_type::eof();
 }
 
+std::streamsize input_buffer::showmanyc()
+{
+    return standard_output_line == nullptr && input_ready() ? 1 : 0;
+}
+
 void prepare(line_editing editing)
 {
     std::ios::sync_with_stdio(false);

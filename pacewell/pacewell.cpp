@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr std::string_view help = "Usage: pacewell [-b | --batch]\n"
+constexpr std::string_view help = "Usage: pacewell [-b | --batch [-j N | --jobs N]]\n"
                                   "       pacewell -h | --help | --version\n"
                                   "\n"
                                   "Solves distance = speed x time for speed (m/s), distance (m) or time (s).\n"
@@ -33,6 +33,9 @@ constexpr std::string_view help = "Usage: pacewell [-b | --batch]\n"
                                   "               alone for each, one a line; blank lines, lines starting\n"
                                   "               with # and a header line are passed over, and a bad line\n"
                                   "               is reported on standard error\n"
+                                  "  -j, --jobs N with --batch, judge lines on N threads (1 to 64; by default\n"
+                                  "               the processors there are to run on, at most 8); the\n"
+                                  "               output is the same, in the same order\n"
                                   "  -h, --help   show this help\n"
                                   "  --version    show the version\n"
                                   "\n"
@@ -82,7 +85,8 @@ int main(int argc, char** argv)
     const bool batch_mode = command.run == cmdline::mode::batch;
     streams::prepare(batch_mode ? streams::line_editing::off : streams::line_editing::on);
     if (batch_mode)
-        return batch::run(std::cin, std::cout, {"pacewell", "a choice and two numbers", 3, result_of});
+        return batch::run(std::cin, std::cout, {"pacewell", "a choice and two numbers", 3, result_of},
+                          command.jobs != 0 ? command.jobs : cmdline::default_jobs());
 
     // Kept from pass to pass; each pass reads its two inputs afresh.
     float choice = 0;

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr std::string_view help = "Usage: skyrend [-b | --batch]\n"
+constexpr std::string_view help = "Usage: skyrend [-b | --batch [-j N | --jobs N]]\n"
                                   "       skyrend -h | --help | --version\n"
                                   "\n"
                                   "Computes the escape velocity at the surface of a celestial body, in km/s,\n"
@@ -36,6 +36,9 @@ constexpr std::string_view help = "Usage: skyrend [-b | --batch]\n"
                                   "               escape velocity alone for each, one a line; blank lines,\n"
                                   "               lines starting with # and a header line are passed over,\n"
                                   "               and a bad line is reported on standard error\n"
+                                  "  -j, --jobs N with --batch, judge lines on N threads (1 to 64; by default\n"
+                                  "               the processors there are to run on, at most 8); the\n"
+                                  "               output is the same, in the same order\n"
                                   "  -h, --help   show this help\n"
                                   "  --version    show the version\n"
                                   "\n"
@@ -76,7 +79,8 @@ int main(int argc, char** argv)
     const bool batch_mode = command.run == cmdline::mode::batch;
     streams::prepare(batch_mode ? streams::line_editing::off : streams::line_editing::on);
     if (batch_mode)
-        return batch::run(std::cin, std::cout, {"skyrend", "body mass and planet radius", 2, escape_velocity_of});
+        return batch::run(std::cin, std::cout, {"skyrend", "body mass and planet radius", 2, escape_velocity_of},
+                          command.jobs != 0 ? command.jobs : cmdline::default_jobs());
 
     float body_mass = 0;
     float planet_radius = 0;

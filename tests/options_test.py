@@ -44,8 +44,8 @@ class Options(unittest.TestCase):
                     status, out, err, read = self.run_with(program, arguments)
                     self.assertEqual((status, err, read), (0, b"", False))
                     text = out.decode()
-                    self.assertTrue(text.startswith(f"Usage: {name(program)} [-b | --batch]"), text)
-                    for option in ("-b, --batch", "-h, --help", "--version", f"  {name(program)}\n",
+                    self.assertTrue(text.startswith(f"Usage: {name(program)} [-b | --batch [-j N | --jobs N]]"), text)
+                    for option in ("-b, --batch", "-j, --jobs N", "-h, --help", "--version", f"  {name(program)}\n",
                                    f"  {name(program)} --batch < "):
                         self.assertIn(option, text.replace("\r\n", "\n"))
 
@@ -83,6 +83,32 @@ class Options(unittest.TestCase):
                     self.assertEqual(err, as_written(
                         f"{name(program)}: {what} '{named}'; see '{name(program)} --help'\n".encode()))
                     self.assertEqual((status, out, read), (2, b"", False))
+
+    def test_jobs(self):
+        # A number of jobs from 1 to 64, only with batch mode; anything else
+        # is refused before anything is read.
+        for arguments in (["-b", "-j", "1"], ["--batch", "--jobs", "64"], ["-j", "08", "-b"], ["-b", "-j", "3"]):
+            with self.subTest(arguments=arguments):
+                self.assertEqual(self.run_with(SKYREND, arguments), (0, as_written(b"11.1824\n"), b"", True))
+        wants = "wants a number of jobs from 1 to 64, not"
+        for arguments, message in [
+                (["-b", "-j", "0"], f"'-j' {wants} '0'"),
+                (["-b", "-j", "65"], f"'-j' {wants} '65'"),
+                (["-b", "--jobs", "4x"], f"'--jobs' {wants} '4x'"),
+                (["-b", "-j", "-1"], f"'-j' {wants} '-1'"),
+                (["-b", "-j", "+4"], f"'-j' {wants} '+4'"),
+                (["-b", "-j", "99999999999999999999"], f"'-j' {wants} '99999999999999999999'"),
+                (["-b", "-j", ""], f"'-j' {wants} ''"),
+                (["-b", "-j"], f"'-j' {wants} ''"),
+                (["--help", "-j", "0"], f"'-j' {wants} '0'"),
+                (["-j4", "-b"], "unknown option '-j4'"),
+                (["--jobs=4", "-b"], "unknown option '--jobs=4'"),
+                (["-j", "4"], "'-j' goes only with --batch"),
+                (["--jobs", "4", "--"], "'--jobs' goes only with --batch"),
+                (["-b", "--", "-j", "4"], "unexpected argument '-j'")]:
+            with self.subTest(arguments=arguments):
+                self.assertEqual(self.run_with(PACEWELL, arguments),
+                                 (2, b"", as_written(f"pacewell: {message}; see 'pacewell --help'\n".encode()), False))
 
     def test_modes(self):
         for arguments, expected in [([], sky_pass("11.1824") + MASS), (["--"], sky_pass("11.1824") + MASS),
