@@ -79,13 +79,23 @@ unsigned long count_lines(std::string_view text)
     return count;
 }
 
-// Judges the lines of chunk from where it stands until all are judged or
-// their output reaches output_bytes.
-void judge_part(const lines& work, chunk& chunk)
+// Returns the end of the line that starts at from in text: its LF, or the
+// end of text.
+std::size_t line_end(std::string_view text, std::size_t from)
+{
+    return std::min(text.find('\n', from), text.size());
+}
+
+// Judges the lines of chunk from where it stands until all are judged, their
+// output reaches output_bytes, or the next line is longer than longest, which
+// only the calling thread may take.
+void judge_part(const lines& work, chunk& chunk, std::size_t longest)
 {
     const std::string_view text = chunk.text;
     while (chunk.judged < text.size() && chunk.out.size() + chunk.messages.size() < output_bytes) {
-        const std::size_t end = std::min(text.find('\n', chunk.judged), text.size());
+        const std::size_t end = line_end(text, chunk.judged);
+        if (end - chunk.judged > longest)
+            return;
         work.judge(text.substr(chunk.judged, end - chunk.judged), chunk.next++, chunk.out, chunk.messages);
         chunk.judged = std::min(end + 1, text.size());
     }
@@ -400,7 +410,14 @@ void engine::finish_here(chunk& chunk)
     for (;;) {
         if (!write(chunk.out, chunk.messages) || chunk.judged == chunk.text.size())
             return;
-        judge_part(work_, chunk);
+        judge_part(work_, chunk, longest_);
+        const std::size_t end = line_end(chunk.text, chunk.judged);
+        if (end - chunk.judged > longest_) {
+            // Held whole since it fitted in the chunk, and taken whole.
+            work_.long_line(chunk.text.substr(chunk.judged, end - chunk.judged), chunk.next++, true, true, chunk.out,
+                            chunk.messages);
+            chunk.judged = std::min(end + 1, chunk.text.size());
+        }
     }
 }
 
@@ -463,7 +480,7 @@ void engine::worker()
             return;
         chunk& next = slots_[taken_++ % slots_.size()];
         lock.unlock();
-        judge_part(work_, next);
+        judge_part(work_, next, longest_);
         lock.lock();
         next.done = true;
         chunk_done_.notify_one();

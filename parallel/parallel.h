@@ -42,10 +42,11 @@ public:
     virtual void judge(std::string_view line, unsigned long number, std::string& out,
                        std::string& messages) const = 0;
 
-    // Takes line number, longer than the longest line held, piece by piece
-    // as it is read, in input order on the calling thread, and only once
-    // everything before it is written: first is true for the piece that
+    // Takes line number, longer than setup::longest, on the calling thread
+    // and after every line before it: piece by piece as it is read, or whole
+    // where it happened to fit in a chunk. first is true for the piece that
     // starts the line, last for the piece that ends it (which may be empty).
+    // Once the start is settled, it must change nothing judge sees.
     virtual void long_line(std::string_view piece, unsigned long number, bool first, bool last, std::string& out,
                            std::string& messages) = 0;
 };
