@@ -79,16 +79,17 @@ unsigned default_jobs()
 int answer(const command& command, const char* program, std::string_view help)
 {
     if (command.run == mode::mistake) {
-        const std::string see = std::string("; see '") + program + " --help'";
         std::string message;
         if (command.jobs_value)
-            message = "'" + std::string(command.jobs_option) + "' wants a number of jobs from 1 to " +
-                std::to_string(most_jobs) + ", not '" + diagnostics::printable(command.mistake, 80) + "'" + see;
+            message.append("'").append(command.jobs_option).append("' wants a number of jobs from 1 to ")
+                .append(std::to_string(most_jobs)).append(", not '")
+                .append(diagnostics::printable(command.mistake, 80)).append("'");
         else if (!command.jobs_option.empty())
-            message = "'" + std::string(command.jobs_option) + "' goes only with --batch" + see;
+            message.append("'").append(command.jobs_option).append("' goes only with --batch");
         else
-            message = std::string(command.option ? "unknown option '" : "unexpected argument '") +
-                diagnostics::printable(command.mistake, 80) + "'" + see;
+            message.append(command.option ? "unknown option '" : "unexpected argument '")
+                .append(diagnostics::printable(command.mistake, 80)).append("'");
+        message.append("; see '").append(program).append(" --help'");
         diagnostics::complain(program, message);
         return 2;
     }

@@ -170,7 +170,7 @@ private:
     bool settled_ = false;
     bool in_long_line_ = false;
     bool long_line_starts_ = false; // whether the long line's first piece is still to come
-    unsigned long reads_ = 0; // for the test build's read sizes
+    std::size_t reads_ = 0; // for the test build's read sizes
 
     // Chunk number n lives in slots_[n % slots_.size()]. Chunks before
     // written_ are out; those from written_ to put_ are being judged or wait
