@@ -347,6 +347,7 @@ def catalogue(lines, seed):
 class Jobs(unittest.TestCase):
     """Any number of jobs gives what one job gives."""
 
+    @unittest.skipIf("-j" in BATCH, "the test build, whose tiny chunks the table of cases meets already")
     def test_the_same_output_messages_and_status_with_any_number_of_jobs(self):
         data = catalogue(150000, 11)
         runs = {jobs: run(SKYREND, data, ["--batch", "-j", str(jobs)]) for jobs in (1, 2, 3, 8)}
