@@ -81,14 +81,19 @@ int answer(const command& command, const char* program, std::string_view help)
     if (command.run == mode::mistake) {
         std::string message;
         if (command.jobs_value)
-            message.append("'").append(command.jobs_option).append("' wants a number of jobs from 1 to ")
-                .append(std::to_string(most_jobs)).append(", not '")
-                .append(diagnostics::printable(command.mistake, 80)).append("'");
+            message.append("'")
+                .append(command.jobs_option)
+                .append("' wants a number of jobs from 1 to ")
+                .append(std::to_string(most_jobs))
+                .append(", not '")
+                .append(diagnostics::printable(command.mistake, 80))
+                .append("'");
         else if (!command.jobs_option.empty())
             message.append("'").append(command.jobs_option).append("' goes only with --batch");
         else
             message.append(command.option ? "unknown option '" : "unexpected argument '")
-                .append(diagnostics::printable(command.mistake, 80)).append("'");
+                .append(diagnostics::printable(command.mistake, 80))
+                .append("'");
         message.append("; see '").append(program).append(" --help'");
         diagnostics::complain(program, message);
         return 2;
