@@ -111,6 +111,11 @@ public:
         header_possible_ = false;
     }
 
+    void last(std::string_view line, unsigned long number, std::string& out, std::string& messages) override
+    {
+        settle(line, number, out, messages);
+    }
+
 private:
     // Judges one line, which may be a header if header_possible; returns
     // whether it was more than blank or a comment.

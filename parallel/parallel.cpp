@@ -57,47 +57,83 @@ struct chunk {
     bool done = false; // whether a worker has finished with it
 };
 
-// Returns how many LFs text holds, eight bytes at a time: a byte of x is 0
-// exactly where the byte of text is an LF, and then only its top bit is
-// left in y.
-unsigned long count_lines(std::string_view text)
+// Returns how many bytes of text are byte, eight at a time: a byte of x is 0
+// exactly where the byte of text is byte, and then only its top bit is left
+// in y.
+unsigned long count_bytes(std::string_view text, char byte)
 {
     constexpr std::uint64_t lows = 0x7f7f7f7f7f7f7f7f;
+    const std::uint64_t pattern = 0x0101010101010101 * static_cast<unsigned char>(byte);
     unsigned long count = 0;
     std::size_t i = 0;
     for (; i + 8 <= text.size(); i += 8) {
         std::uint64_t word;
         std::memcpy(&word, text.data() + i, sizeof word);
-        const std::uint64_t x = word ^ 0x0a0a0a0a0a0a0a0a;
+        const std::uint64_t x = word ^ pattern;
         const std::uint64_t y = ~(((x & lows) + lows) | x | lows);
         // The top bits moved down to the bottom of each byte, then summed
         // into the top byte.
         count += static_cast<unsigned long>(((y >> 7) * 0x0101010101010101) >> 56);
     }
     for (; i < text.size(); ++i)
-        count += text[i] == '\n';
+        count += text[i] == byte;
     return count;
 }
 
-// Returns the end of the line that starts at from in text: its LF, or the
-// end of text.
-std::size_t line_end(std::string_view text, std::size_t from)
-{
-    return std::min(text.find('\n', from), text.size());
-}
+// Where lines end: at an LF, and with cr also at a CR-LF or a lone CR. A CR
+// that is the last byte read ends its line, and an LF read next is then
+// passed over as the rest of that line end.
+struct line_ends {
+    bool cr;
+
+    // Returns where the first line end in text from from on starts, or npos.
+    std::size_t find(std::string_view text, std::size_t from) const
+    {
+        return cr ? text.find_first_of("\n\r", from) : text.find('\n', from);
+    }
+
+    // Returns where the last line end that starts before before starts, or
+    // npos.
+    std::size_t find_last(std::string_view text, std::size_t before) const
+    {
+        if (before == 0)
+            return std::string_view::npos;
+        return cr ? text.find_last_of("\n\r", before - 1) : text.rfind('\n', before - 1);
+    }
+
+    // Returns how many bytes the line end at at takes: 2 for a CR-LF.
+    static std::size_t size(std::string_view text, std::size_t at)
+    {
+        return text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
+    }
+
+    // Returns how many line ends the whole lines of text hold.
+    unsigned long count(std::string_view text) const
+    {
+        unsigned long lines = count_bytes(text, '\n');
+        if (cr) {
+            if (const unsigned long crs = count_bytes(text, '\r'); crs > 0) {
+                lines += crs;
+                for (std::size_t at = text.find("\r\n"); at != text.npos; at = text.find("\r\n", at + 2))
+                    --lines;
+            }
+        }
+        return lines;
+    }
+};
 
 // Judges the lines of chunk from where it stands until all are judged, their
 // output reaches output_bytes, or the next line is longer than longest, which
 // only the calling thread may take.
-void judge_part(const lines& work, chunk& chunk, std::size_t longest)
+void judge_part(const lines& work, const line_ends& ends, chunk& chunk, std::size_t longest)
 {
     const std::string_view text = chunk.text;
     while (chunk.judged < text.size() && chunk.out.size() + chunk.messages.size() < output_bytes) {
-        const std::size_t end = line_end(text, chunk.judged);
+        const std::size_t end = std::min(ends.find(text, chunk.judged), text.size());
         if (end - chunk.judged > longest)
             return;
         work.judge(text.substr(chunk.judged, end - chunk.judged), chunk.next++, chunk.out, chunk.messages);
-        chunk.judged = std::min(end + 1, text.size());
+        chunk.judged = end < text.size() ? end + line_ends::size(text, end) : end;
     }
 }
 
@@ -110,6 +146,7 @@ public:
         , work_(work)
         , jobs_(std::max(setup.jobs, 1U))
         , longest_(setup.longest)
+        , ends_{setup.cr_ends_lines}
         , buffer_(chunk_bytes + setup.longest + 1, '\0')
         , slots_(jobs_ > 1 ? jobs_ * chunks_per_job : 1)
     {
@@ -133,8 +170,10 @@ private:
     // then to chunks, which are cut once full or, with all, whatever they
     // hold. Then takes up a line too long to hold, if one has begun.
     void hand_out(bool all);
-    // Hands out the final line of the input, which has no LF.
+    // Hands out the final line of the input, which has no line end.
     void hand_out_last();
+    // Passes over an LF that follows a line ended by a CR.
+    void skip_lf();
     // Takes the bytes from begin_ on as part of a line too long to hold.
     void take_long_line(bool at_end);
     // Puts the size bytes from begin_ on as the next chunk, to be judged here
@@ -159,6 +198,7 @@ private:
     lines& work_;
     const unsigned jobs_;
     const std::size_t longest_;
+    const line_ends ends_;
     outcome outcome_;
 
     // The input read and not yet handed out, from begin_ to end_; begin_ is
@@ -169,6 +209,7 @@ private:
     unsigned long line_ = 1; // the number of the line at begin_
     bool settled_ = false;
     bool in_long_line_ = false;
+    bool after_cr_ = false; // the last line handed out ended in a CR, which an LF next would belong to
     bool long_line_starts_ = false; // whether the long line's first piece is still to come
     std::size_t reads_ = 0; // for the test build's read sizes
 
@@ -235,21 +276,32 @@ bool engine::read()
     return true;
 }
 
+void engine::skip_lf()
+{
+    if (after_cr_ && begin_ < end_) {
+        begin_ += buffer_[begin_] == '\n';
+        after_cr_ = false;
+    }
+}
+
 void engine::hand_out(bool all)
 {
+    skip_lf();
     if (in_long_line_) {
         take_long_line(false);
         if (in_long_line_)
             return;
     }
     for (;;) {
+        skip_lf();
         const std::string_view held(buffer_.data() + begin_, end_ - begin_);
         if (!settled_) {
-            const std::size_t end = held.find('\n');
+            const std::size_t end = ends_.find(held, 0);
             if (end == held.npos || end > longest_)
                 break;
             settled_ = work_.settle(held.substr(0, end), line_++, out_now_, messages_now_);
-            begin_ += end + 1;
+            after_cr_ = held[end] == '\r' && line_ends::size(held, end) == 1;
+            begin_ += end + line_ends::size(held, end);
             if (out_now_.size() + messages_now_.size() >= output_bytes && !write(out_now_, messages_now_))
                 return;
             continue;
@@ -257,35 +309,36 @@ void engine::hand_out(bool all)
         // The end of the chunk: after its last whole line within
         // chunk_bytes, or in the test build after the line that makes its
         // count; or, where none ends there, after one line held whole.
-        const std::string_view within = held.substr(0, chunk_bytes);
+        const std::size_t within = std::min(held.size(), chunk_bytes);
         std::size_t cut = held.npos;
         bool full = held.size() >= chunk_bytes;
         if (most_chunk_lines > 0) {
             std::size_t wanted = 1 + put_ % std::max<std::size_t>(most_chunk_lines, 1);
-            for (std::size_t at = within.find('\n'); at != held.npos; at = within.find('\n', at + 1)) {
-                cut = at + 1;
+            for (std::size_t at = ends_.find(held, 0); at < within; at = ends_.find(held, cut)) {
+                cut = at + line_ends::size(held, at);
                 if (--wanted == 0) {
                     full = true;
                     break;
                 }
             }
-        } else if (const std::size_t last = within.rfind('\n'); last != held.npos) {
-            cut = last + 1;
+        } else if (const std::size_t last = ends_.find_last(held, within); last != held.npos) {
+            cut = last + line_ends::size(held, last);
         }
         if (!full && !all)
             break;
         if (cut == held.npos) {
-            const std::size_t end = held.find('\n');
+            const std::size_t end = ends_.find(held, 0);
             if (end == held.npos || end > longest_)
                 break;
-            cut = end + 1;
+            cut = end + line_ends::size(held, end);
         }
         put_chunk(cut);
         if (!outcome_.written)
             return;
     }
+    skip_lf();
     if (end_ - begin_ > longest_ &&
-        std::string_view(buffer_.data() + begin_, longest_ + 1).find('\n') == std::string_view::npos) {
+        ends_.find(std::string_view(buffer_.data() + begin_, longest_ + 1), 0) == std::string_view::npos) {
         // Everything before the line is out before it begins.
         drain();
         if (!outcome_.written)
@@ -298,25 +351,32 @@ void engine::hand_out(bool all)
 
 void engine::hand_out_last()
 {
+    skip_lf();
     if (begin_ == end_ || !outcome_.written)
         return;
-    if (settled_) {
-        put_chunk(end_ - begin_);
+    // After every line before it, here.
+    drain();
+    if (!outcome_.written)
         return;
-    }
-    settled_ = work_.settle(std::string_view(buffer_.data() + begin_, end_ - begin_), line_++, out_now_,
-                            messages_now_);
+    work_.last(std::string_view(buffer_.data() + begin_, end_ - begin_), line_++, out_now_, messages_now_);
     begin_ = end_;
+    write(out_now_, messages_now_);
 }
 
 void engine::take_long_line(bool at_end)
 {
+    skip_lf();
     const std::string_view held(buffer_.data() + begin_, end_ - begin_);
-    const std::size_t end = std::min(held.find('\n'), held.size());
+    const std::size_t end = std::min(ends_.find(held, 0), held.size());
     const bool last = end < held.size() || at_end;
     work_.long_line(held.substr(0, end), line_, long_line_starts_, last, out_now_, messages_now_);
     long_line_starts_ = false;
-    begin_ += std::min(end + 1, held.size());
+    if (end < held.size()) {
+        after_cr_ = held[end] == '\r' && line_ends::size(held, end) == 1;
+        begin_ += end + line_ends::size(held, end);
+    } else {
+        begin_ = end_;
+    }
     if (last) {
         ++line_;
         in_long_line_ = false;
@@ -330,13 +390,14 @@ void engine::put_chunk(std::size_t size)
     if (!write(out_now_, messages_now_))
         return;
     const std::string_view text(buffer_.data() + begin_, size);
+    after_cr_ = ends_.cr && text.back() == '\r';
     if (jobs_ == 1) {
         // Judged at once, where it is.
         chunk& here = slots_[0];
         here.text = text;
         here.judged = 0;
         here.next = line_;
-        line_ += count_lines(text);
+        line_ += ends_.count(text);
         finish_here(here);
         begin_ += size;
         return;
@@ -362,7 +423,7 @@ void engine::put_chunk(std::size_t size)
     next.judged = 0;
     next.next = line_;
     next.done = false;
-    line_ += count_lines(next.text);
+    line_ += ends_.count(next.text);
     ++put_;
     // The workers start with the second chunk of an input.
     if (workers_.empty() && put_ - written_ > 1)
@@ -410,13 +471,13 @@ void engine::finish_here(chunk& chunk)
     for (;;) {
         if (!write(chunk.out, chunk.messages) || chunk.judged == chunk.text.size())
             return;
-        judge_part(work_, chunk, longest_);
-        const std::size_t end = line_end(chunk.text, chunk.judged);
+        judge_part(work_, ends_, chunk, longest_);
+        const std::size_t end = std::min(ends_.find(chunk.text, chunk.judged), chunk.text.size());
         if (end - chunk.judged > longest_) {
             // Held whole since it fitted in the chunk, and taken whole.
             work_.long_line(chunk.text.substr(chunk.judged, end - chunk.judged), chunk.next++, true, true, chunk.out,
                             chunk.messages);
-            chunk.judged = std::min(end + 1, chunk.text.size());
+            chunk.judged = end < chunk.text.size() ? end + line_ends::size(chunk.text, end) : end;
         }
     }
 }
@@ -480,7 +541,7 @@ void engine::worker()
             return;
         chunk& next = slots_[taken_++ % slots_.size()];
         lock.unlock();
-        judge_part(work_, next, longest_);
+        judge_part(work_, ends_, next, longest_);
         lock.lock();
         next.done = true;
         chunk_done_.notify_one();

@@ -18,7 +18,8 @@
 namespace parallel {
 
 // What is done with the lines of one input. Lines are handed over without
-// their LF; a CR before it is left in the line. Each call appends what the
+// their line end: an LF, and where setup::cr_ends_lines says so a CR-LF or a
+// lone CR too (otherwise a CR is part of the line). Each call appends what the
 // line gives to out, for standard output, and any message to messages, as
 // whole lines of text, for standard error.
 class lines {
@@ -49,12 +50,18 @@ public:
     // Once the start is settled, it must change nothing judge sees.
     virtual void long_line(std::string_view piece, unsigned long number, bool first, bool last, std::string& out,
                            std::string& messages) = 0;
+
+    // Judges the input's last line where it has no line end, on the calling
+    // thread after every line before it, whether or not the start is
+    // settled; a line longer than setup::longest goes to long_line instead.
+    virtual void last(std::string_view line, unsigned long number, std::string& out, std::string& messages) = 0;
 };
 
 // How the work is shared out.
 struct setup {
     unsigned jobs = 1; // threads judging lines; 1 judges them on the calling thread
-    std::size_t longest = 65537; // the longest line, without its LF, handed over whole
+    std::size_t longest = 65537; // the longest line, without its line end, handed over whole
+    bool cr_ends_lines = false; // whether a CR-LF and a lone CR end lines as well as an LF
 };
 
 // What came of an input.

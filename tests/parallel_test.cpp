@@ -78,6 +78,13 @@ public:
             messages += "line " + std::to_string(number) + " is bad\n";
     }
 
+    void last(std::string_view line, unsigned long number, std::string& out, std::string& messages) override
+    {
+        EXPECT_EQ(std::this_thread::get_id(), caller);
+        give(line, number, out, messages);
+        out += "last\n";
+    }
+
     std::thread::id caller = std::this_thread::get_id();
     bool settled = false;
     mutable std::mutex threads_mutex;
@@ -85,14 +92,14 @@ public:
 };
 
 // What echo gives for input, judged line by line here, with longest as the
-// engine's longest line.
-std::pair<std::string, std::string> expected(std::string_view input, std::size_t longest)
+// engine's longest line and lines ended as cr says.
+std::pair<std::string, std::string> expected(std::string_view input, std::size_t longest, bool cr = false)
 {
     std::string out, messages;
     bool settled = false;
     unsigned long number = 1;
     while (!input.empty()) {
-        const std::size_t end = std::min(input.find('\n'), input.size());
+        const std::size_t end = std::min(cr ? input.find_first_of("\r\n") : input.find('\n'), input.size());
         const std::string_view line = input.substr(0, end);
         if (line.size() > longest) {
             out += std::to_string(number) + ":" + std::string(line) + " (long)\n";
@@ -101,12 +108,17 @@ std::pair<std::string, std::string> expected(std::string_view input, std::size_t
             out += std::to_string(number) + ":" + std::string(line) + "\n";
             if (line.starts_with('!'))
                 messages += "line " + std::to_string(number) + " is bad\n";
-            if (!settled) {
+            if (end == input.size()) {
+                out += "last\n";
+            } else if (!settled) {
                 out += "settling\n";
                 settled = line.starts_with('=');
             }
         }
-        input.remove_prefix(std::min(end + 1, input.size()));
+        std::size_t next = std::min(end + 1, input.size());
+        if (cr && end + 1 < input.size() && input[end] == '\r' && input[end + 1] == '\n')
+            ++next;
+        input.remove_prefix(next);
         ++number;
     }
     return {out, messages};
@@ -185,12 +197,12 @@ struct result {
     std::string messages;
 };
 
-result run(const std::string& input, unsigned jobs, std::size_t longest, echo& work)
+result run(const std::string& input, unsigned jobs, std::size_t longest, echo& work, bool cr = false)
 {
     std::stringbuf in(input);
     output out;
     std::stringbuf messages;
-    const parallel::outcome outcome = parallel::run(in, out, messages, work, {jobs, longest});
+    const parallel::outcome outcome = parallel::run(in, out, messages, work, {jobs, longest, cr});
     return {outcome, out.str(), messages.str()};
 }
 
@@ -209,6 +221,27 @@ TEST(Parallel, TheSameOutputAndMessagesInInputOrderWithAnyNumberOfJobs)
             EXPECT_TRUE(same_text(got.messages, messages));
         }
     }
+}
+
+TEST(Parallel, LinesEndedByCrLfAndLoneCr)
+{
+    // CR-LF, lone CRs and LFs mixed, a CR-LF split between chunks and reads
+    // in the test build, and the last line ended by a lone CR.
+    std::string input = generated(many(20000), 100, 9);
+    for (std::size_t at = 0; (at = input.find('\n', at + 7)) != std::string::npos;)
+        input[at] = '\r';
+    input += "\r\rtail\r";
+    const auto [out, messages] = expected(input, 100, true);
+    for (const unsigned jobs : {1U, 3U}) {
+        SCOPED_TRACE(jobs);
+        echo work;
+        const result got = run(input, jobs, 100, work, true);
+        EXPECT_TRUE(same_text(got.out, out));
+        EXPECT_TRUE(same_text(got.messages, messages));
+    }
+    // Without cr, a CR is part of its line.
+    echo work;
+    EXPECT_EQ(run("=a\rb\r\nc\r", 1, 100, work).out, "1:=a\rb\r\nsettling\n2:c\r\nlast\n");
 }
 
 TEST(Parallel, ThreadsOnlyForMoreThanOneChunk)
