@@ -119,7 +119,7 @@ char* format_quickly(char* out, float value)
     // The six digits two at a time from a table; the first is not 0, and
     // only the trailing zeros are dropped.
     char six[6];
-    const std::uint32_t high = digits / 10000, middle = digits / 100 % 100, low = digits % 100;
+    const std::size_t high = digits / 10000, middle = digits / 100 % 100, low = digits % 100;
     std::memcpy(six, digit_pairs.data() + 2 * high, 2);
     std::memcpy(six + 2, digit_pairs.data() + 2 * middle, 2);
     std::memcpy(six + 4, digit_pairs.data() + 2 * low, 2);
@@ -134,7 +134,7 @@ char* format_quickly(char* out, float value)
         *out++ = 'e';
         *out++ = exponent < 0 ? '-' : '+';
         // Within float range: two digits.
-        const int size = exponent < 0 ? -exponent : exponent;
+        const auto size = static_cast<std::size_t>(exponent < 0 ? -exponent : exponent);
         std::memcpy(out, digit_pairs.data() + 2 * size, 2);
         return out + 2;
     }

@@ -36,14 +36,16 @@ constexpr std::size_t chunks_per_job = 2;
 // and reads 1, 2, ... PARALLEL_READ_BYTES bytes in turn, so that every rule
 // meets a chunk boundary and a read that ends inside a line. 0 is no such
 // limit.
-#ifndef PARALLEL_CHUNK_LINES
-#define PARALLEL_CHUNK_LINES 0
-#endif
-#ifndef PARALLEL_READ_BYTES
-#define PARALLEL_READ_BYTES 0
-#endif
+#ifdef PARALLEL_CHUNK_LINES
 constexpr std::size_t most_chunk_lines = PARALLEL_CHUNK_LINES;
+#else
+constexpr std::size_t most_chunk_lines = 0;
+#endif
+#ifdef PARALLEL_READ_BYTES
 constexpr std::size_t most_read_bytes = PARALLEL_READ_BYTES;
+#else
+constexpr std::size_t most_read_bytes = 0;
+#endif
 
 // Whole lines of the input, the numbers of the first of them, and what
 // judging them has given so far.
@@ -87,9 +89,16 @@ struct line_ends {
     bool cr;
 
     // Returns where the first line end in text from from on starts, or npos.
+    // A CR is looked for only before the first LF, each with memchr:
+    // find_first_of would take a call for every byte.
     std::size_t find(std::string_view text, std::size_t from) const
     {
-        return cr ? text.find_first_of("\n\r", from) : text.find('\n', from);
+        const std::size_t lf = text.find('\n', from);
+        if (!cr)
+            return lf;
+        const std::size_t before = lf == text.npos ? text.size() : lf;
+        const std::size_t at = text.substr(0, before).find('\r', std::min(from, before));
+        return at != text.npos ? at : lf;
     }
 
     // Returns where the last line end that starts before before starts, or
@@ -98,7 +107,12 @@ struct line_ends {
     {
         if (before == 0)
             return std::string_view::npos;
-        return cr ? text.find_last_of("\n\r", before - 1) : text.rfind('\n', before - 1);
+        const std::size_t lf = text.rfind('\n', before - 1);
+        if (!cr)
+            return lf;
+        const std::size_t after = lf == text.npos ? 0 : lf + 1;
+        const std::size_t at = text.substr(after, before - after).rfind('\r');
+        return at != text.npos ? after + at : lf;
     }
 
     // Returns how many bytes the line end at at takes: 2 for a CR-LF.
@@ -397,8 +411,9 @@ void engine::put_chunk(std::size_t size)
         here.text = text;
         here.judged = 0;
         here.next = line_;
-        line_ += ends_.count(text);
         finish_here(here);
+        // Counted as they were judged, unless a write failed on the way.
+        line_ = here.next;
         begin_ += size;
         return;
     }

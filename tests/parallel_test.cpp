@@ -25,12 +25,14 @@ namespace {
 
 // Enough lines for many chunks: the test build's chunks of a few lines need
 // fewer, and take longer over each.
-#ifndef PARALLEL_TEST_SCALE
-#define PARALLEL_TEST_SCALE 1
+#ifdef PARALLEL_TEST_SCALE
+constexpr std::size_t scale = PARALLEL_TEST_SCALE;
+#else
+constexpr std::size_t scale = 1;
 #endif
 std::size_t many(std::size_t lines)
 {
-    return lines / PARALLEL_TEST_SCALE;
+    return lines / scale;
 }
 
 // Lines as they would be judged one after another: each gives its number
@@ -286,7 +288,10 @@ public:
         , work_(work)
     {
     }
-    std::size_t mismatches = 0;
+    std::size_t mismatches() const
+    {
+        return mismatches_;
+    }
 
 protected:
     int_type underflow() override
@@ -299,7 +304,7 @@ protected:
             sent.erase(sent.rfind('\n') + 1);
             const std::string answered = expected(sent, 100).first;
             if (out_.flushed != out_.str().size() || out_.str() != answered)
-                ++mismatches;
+                ++mismatches_;
         }
         if (next_ == parts_.size())
             return traits_type::eof();
@@ -314,6 +319,7 @@ private:
     const echo& work_;
     std::string current_;
     std::size_t next_ = 0;
+    std::size_t mismatches_ = 0;
 };
 
 TEST(Parallel, EachAnswerIsOutBeforeTheNextReadWaits)
@@ -325,7 +331,7 @@ TEST(Parallel, EachAnswerIsOutBeforeTheNextReadWaits)
         std::vector<std::string> parts = {"=start\n", "1 2\n", "!3", " 4\n5", "\n", "6\n7\n8\n"};
         conversation in(parts, out, work);
         EXPECT_TRUE(parallel::run(in, out, messages, work, {jobs, 100}).written);
-        EXPECT_EQ(in.mismatches, 0U) << "jobs " << jobs;
+        EXPECT_EQ(in.mismatches(), 0U) << "jobs " << jobs;
         EXPECT_EQ(out.str(), expected("=start\n1 2\n!3 4\n5\n6\n7\n8\n", 100).first);
     }
 }
