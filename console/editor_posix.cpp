@@ -27,7 +27,7 @@
 //   ESC [ J                          erase from the cursor to the end of the
 //                                    screen
 
-#include "terminal.h"
+#include "platform.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -43,7 +43,7 @@
 #include "keymode_posix.h"
 #include "utf8.h"
 
-namespace terminal {
+namespace console {
 
 namespace {
 
@@ -267,12 +267,11 @@ bool apply(edit& e, const std::string& key, std::vector<std::string>& entries, s
     return false;
 }
 
-// Returns whether both standard input and output are this process's
-// controlling terminal, and the terminal one that understands the sequences
-// the editor writes. A process in the background is stopped as it enters key
-// mode, as it would be by a plain read, and edits once it is in the
-// foreground again.
-bool editing_possible()
+}
+
+// A process in the background is stopped as it enters key mode, as it would
+// be by a plain read, and edits once it is in the foreground again.
+bool lines_editable()
 {
     const char* term = std::getenv("TERM");
     if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0)
@@ -283,11 +282,9 @@ bool editing_possible()
         tty() >= 0;
 }
 
-}
-
 line_read read_line(std::string_view before, std::string& line)
 {
-    if (!editing_possible() || !enter_key_mode())
+    if (!enter_key_mode())
         return line_read::unavailable;
     // The prompt goes out only now, in key mode: whatever is typed once it
     // shows reaches the editor, not the terminal's own echo.

@@ -28,6 +28,8 @@
 
 #include "keymode_posix.h"
 
+#include "io_posix.h"
+
 #include <cerrno>
 #include <csignal>
 #include <iterator>
@@ -40,7 +42,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace terminal {
+namespace console {
 
 namespace {
 
@@ -276,21 +278,7 @@ int tty()
 
 bool write_tty(const char* data, std::size_t size)
 {
-    while (size > 0) {
-        const ssize_t written = ::write(tty(), data, size);
-        if (written < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                pollfd ready{tty(), POLLOUT, 0};
-                ::poll(&ready, 1, -1);
-            } else if (errno != EINTR) {
-                return false;
-            }
-            continue;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
+    return write_all(tty(), data, size);
 }
 
 bool enter_key_mode()

@@ -4,13 +4,13 @@
 // The controlling terminal in key mode, shared by everything in the POSIX
 // terminal layer that reads keys: entered and left by one pair of functions,
 // and left on every way out a signal can take.
-#ifndef TERMINAL_KEYMODE_POSIX_H
-#define TERMINAL_KEYMODE_POSIX_H
+#ifndef CONSOLE_KEYMODE_POSIX_H
+#define CONSOLE_KEYMODE_POSIX_H
 
 #include <cstddef>
 #include <string>
 
-namespace terminal {
+namespace console {
 
 // Returns a descriptor of the process's controlling terminal, opened once,
 // or -1 if the process has none.

@@ -19,7 +19,7 @@
 
 #include "keymode_posix.h"
 
-namespace terminal {
+namespace console {
 
 namespace {
 

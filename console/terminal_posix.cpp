@@ -9,7 +9,7 @@
 //   ESC [ 2 J  erase the display
 //   ESC [ 3 J  erase the scrollback
 
-#include "terminal.h"
+#include "platform.h"
 
 #include <iostream>
 #include <string>
@@ -18,7 +18,7 @@
 
 #include "keymode_posix.h"
 
-namespace terminal {
+namespace console {
 
 namespace {
 
@@ -31,13 +31,12 @@ bool output_seen()
 
 }
 
-int read_key(std::string_view shown)
+bool read_key(std::string_view shown)
 {
     // A pause that cannot wait is over at once, as if a key other than Enter
     // had been pressed.
-    const int no_key = 0;
     if (tty() < 0 || !std::cout.flush() || !enter_key_mode())
-        return no_key;
+        return false;
     // Stopped as it reached for the terminal, as in a background job, and
     // now continued: the shell has had the screen meanwhile.
     bool show_again = take_resumed();
@@ -52,10 +51,10 @@ int read_key(std::string_view shown)
         show_again = got == key_read::resumed;
     } while (got == key_read::resumed || got == key_read::resized);
     leave_key_mode();
-    return got == key_read::key ? static_cast<unsigned char>(key[0]) : no_key;
+    return got == key_read::key && key == "\r";
 }
 
-void clear_window()
+void clear_screen()
 {
     std::cout.flush();
     if (tty() < 0)
