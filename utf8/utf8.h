@@ -17,6 +17,10 @@ namespace utf8 {
 // and code points beyond U+10FFFF are not valid.
 std::size_t length(std::string_view text);
 
+// Returns the code point of the UTF-8 character that starts text, which must
+// be well formed (as length says) or a byte below 0x80.
+char32_t code_point(std::string_view text);
+
 }
 
 #endif
