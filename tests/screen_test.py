@@ -23,6 +23,12 @@ PAUSE = "Press enter to recalculate."
 MENU = "Type 1 (speed), 2 (distance) or 3 (time) and press enter: "
 PROMPT = "shell$ "
 
+# The signals of a fault, which a handler must not simply return from.
+FAULTS = ["SIGSEGV", "SIGBUS", "SIGFPE", "SIGILL", "SIGTRAP", "SIGSYS", "SIGABRT"]
+# The build with the address sanitizer, whose handlers report these.
+SANITIZED = os.environ.get("CALC_SANITIZE") == "ON"
+ASAN_HANDLED = ["SIGSEGV", "SIGBUS", "SIGFPE"]
+
 
 def type_line(screen, text):
     """Types text and Enter at the cursor and waits for their echo."""
@@ -253,6 +259,64 @@ class SkyrendScreen(unittest.TestCase):
                 lines = s.lines()
                 self.assertIn(f"status {status}", lines, s.dump())
                 self.assertIn("modes kept", lines, s.dump())
+
+    @posix_only
+    def test_every_signal_that_ends_the_program_restores_the_terminal(self):
+        # At the pause and in the line editor, under a plain sh, which leaves
+        # the modes as the program left them: the signals the C library
+        # leaves to programs, and the fault signals sent by kill, which end
+        # the program by their old action, with no core file left behind.
+        rtmin, rtmax = signal.SIGRTMIN, signal.SIGRTMAX
+        sent = [("SIGSTKFLT", getattr(signal, "SIGSTKFLT", 16)), ("SIGRTMIN", rtmin), ("SIGRTMIN+5", rtmin + 5),
+                ("SIGRTMAX", rtmax)]
+        sent += [(name, getattr(signal, name)) for name in FAULTS]
+        for program, where in [(SKYREND, "the pause"), (PACEWELL, "the editor")]:
+            script = (f"ulimit -c 0; stty -g > before.stty; {program}; printf '\\nstatus %s\\n' $?;"
+                      " stty -g | cmp - before.stty && echo 'modes kept'; exec sleep 60")
+            for name, number in sent:
+                with self.subTest(signal=name, at=where), Screen(["sh", "-c", script]) as s:
+                    if program == SKYREND:
+                        earth(s)
+                        s.wait_screen(EARTH)
+                    else:
+                        at_prompt(s, MENU)
+                        s.type("12")
+                        s.wait(lambda lines: lines[0] == MENU + "12", "the line being edited")
+                    os.kill(child_pid(s, program), number)
+                    s.wait(lambda lines: s.value("#{pane_current_command}") == "sleep", "the script to end")
+                    lines = s.lines()
+                    self.assertIn("modes kept", lines, s.dump())
+                    if SANITIZED and name in ASAN_HANDLED:
+                        # The sanitizer's own handler, put back, reports it.
+                        self.assertTrue(any("AddressSanitizer" in line for line in lines), s.dump())
+                        self.assertIn("status 1", lines, s.dump())
+                    else:
+                        self.assertIn(f"status {128 + number}", lines, s.dump())
+
+    @posix_only
+    def test_a_fault_in_key_mode_restores_the_terminal_and_takes_its_course(self):
+        # A real fault, not a signal sent: the handler puts the old action
+        # back and returns, and the fault happens again; a stack overflow
+        # too, the handler running on a stack of its own. Under the
+        # sanitizers, theirs is the old action, and their report comes.
+        faulting = os.path.abspath(os.environ["KEY_MODE_FAULT"])
+        script = (f"ulimit -c 0; stty -g > before.stty; {faulting} \"$0\" 2> report.txt; printf 'status %s\\n' $?;"
+                  " stty -g | cmp - before.stty && echo 'modes kept'; exec sleep 60")
+        cases = [("unreadable", signal.SIGSEGV, "SEGV on unknown address"), ("overflow", signal.SIGSEGV, "stack-overflow"),
+                 ("abort", signal.SIGABRT, None)]
+        for how, sig, report in cases:
+            with self.subTest(fault=how), Screen(["sh", "-c", script, how]) as s:
+                s.wait(lambda lines: s.value("#{pane_current_command}") == "sleep", "the script to end")
+                lines = s.lines()
+                self.assertIn("in key mode", lines, s.dump())
+                self.assertIn("modes kept", lines, s.dump())
+                with open(os.path.join(s.folder, "report.txt")) as f:
+                    reported = f.read()
+                if SANITIZED and report:
+                    self.assertIn(report, reported)
+                    self.assertIn("status 1", lines, s.dump())
+                else:
+                    self.assertIn(f"status {128 + sig}", lines, s.dump())
 
     @posix_only
     def test_instances_sharing_a_terminal_leave_its_modes_as_they_were(self):
