@@ -105,13 +105,13 @@ void line_editor::start(std::string_view before, std::size_t columns, std::size_
     entries_.emplace_back();
     recalled_ = entries_.size() - 1;
     first_row_ = 0;
+    floor_row_ = 0;
     // A prompt that fills its last row leaves the terminal's cursor on that
     // row, waiting to wrap.
     const place after = place_of(0);
     cursor_row_ = after.column == 0 && after.row > 0 ? after.row - 1 : after.row;
     drawn_text_.clear();
     drawn_cursor_ = 0;
-    drawn_rows_ = rows_taken();
     drawn_ = true;
     dirty_ = false;
     bell_ = false;
@@ -244,10 +244,18 @@ void line_editor::resize(std::size_t columns, std::size_t rows)
 {
     columns_ = std::max<std::size_t>(columns, 2);
     rows_ = std::max<std::size_t>(rows, 1);
+    // Terminals that rewrap their lines for the new width (tmux does) keep
+    // the cursor on its screen row and where its character has moved to,
+    // pushing rows off the top into the scrollback if need be. The rows
+    // above the cursor that were on the screen before still are; those
+    // beyond them may not be, and are left as the terminal rewrapped them,
+    // which is right: a cursor moved up into the scrollback would stop at
+    // the top and draw the line over itself.
     const std::size_t row = place_of(cursor_).row;
-    if (rows_taken() <= rows_)
-        first_row_ = 0;
-    cursor_row_ = row >= first_row_ ? std::min(row - first_row_, rows_ - 1) : 0;
+    const std::size_t reachable = std::min(row, cursor_row_);
+    floor_row_ = row - reachable;
+    first_row_ = floor_row_;
+    cursor_row_ = reachable;
     drawn_ = false;
     dirty_ = true;
 }
@@ -256,6 +264,7 @@ void line_editor::redraw_from_fresh_row()
 {
     cursor_row_ = 0;
     first_row_ = 0;
+    floor_row_ = 0;
     drawn_ = false;
     dirty_ = true;
 }
@@ -264,12 +273,13 @@ std::string line_editor::redraw()
 {
     const std::size_t total = rows_taken();
     const place cursor = place_of(cursor_);
-    if (total <= rows_)
-        first_row_ = 0;
+    floor_row_ = std::min(floor_row_, cursor.row);
+    if (total - floor_row_ <= rows_)
+        first_row_ = floor_row_;
     else if (cursor.row < first_row_ || cursor.row >= first_row_ + rows_)
         // Half a window's room on the side the cursor went, so text typed
         // at the end is drawn again once every half window, not every row.
-        first_row_ = cursor.row > rows_ / 2 ? cursor.row - rows_ / 2 : 0;
+        first_row_ = std::max(floor_row_, cursor.row > rows_ / 2 ? cursor.row - rows_ / 2 : 0);
     const std::size_t last = std::min(total, first_row_ + rows_) - 1;
     std::string out = up(cursor_row_) + '\r';
     std::size_t row = 0, column = 0;
@@ -312,13 +322,10 @@ std::string line_editor::render()
     std::string out = bell_ ? "\a" : "";
     bell_ = false;
     if (dirty_) {
-        const std::size_t drawn_total = drawn_rows_;
         const place end = place_of(text_.size());
         const bool appended = drawn_ && cursor_ == text_.size() && drawn_cursor_ == drawn_text_.size() &&
             text_.size() > drawn_text_.size() && text_.starts_with(drawn_text_);
-        const bool same_part = (end.row < rows_ && drawn_total <= rows_) ||
-            (end.row >= rows_ && drawn_total > rows_ && end.row < first_row_ + rows_);
-        if (appended && same_part) {
+        if (appended && end.row < first_row_ + rows_) {
             for (char c : std::string_view(text_).substr(drawn_text_.size()))
                 out += c == '\t' ? ' ' : c;
             if (end.column == 0 && end.row > 0)
@@ -332,7 +339,6 @@ std::string line_editor::render()
     drawn_ = true;
     drawn_text_ = text_;
     drawn_cursor_ = cursor_;
-    drawn_rows_ = rows_taken();
     return out;
 }
 

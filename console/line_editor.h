@@ -123,10 +123,10 @@ private:
 
     // What the screen shows, as last rendered.
     std::size_t first_row_ = 0; // the first row of the layout shown
+    std::size_t floor_row_ = 0; // rows above it the cursor cannot reach since a resize
     std::size_t cursor_row_ = 0; // the screen row of the cursor, counted from the first row shown
     std::string drawn_text_; // the line as drawn
     std::size_t drawn_cursor_ = 0;
-    std::size_t drawn_rows_ = 1; // the rows the line took as drawn
     bool drawn_ = false; // whether the screen shows drawn_text_ at all
     bool dirty_ = false;
     bool bell_ = false;

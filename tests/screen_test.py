@@ -390,6 +390,34 @@ class SkyrendScreen(unittest.TestCase):
                 self.assertFalse(any("escape velocity" in line for line in lines), s.dump())
 
     @posix_only
+    def test_stops_and_continues_at_the_pause_leave_one_reminder(self):
+        # A job of its own in the foreground, whose parent does not take the
+        # terminal back when it stops: each continuation writes the reminder
+        # again, over its own line.
+        job = ("import os, signal, sys\n"
+               "child = os.fork()\n"
+               "if child == 0:\n"
+               "    os.setpgid(0, 0)\n"
+               "    signal.signal(signal.SIGTTOU, signal.SIG_IGN)\n"
+               "    os.tcsetpgrp(0, os.getpgrp())\n"
+               "    signal.signal(signal.SIGTTOU, signal.SIG_DFL)\n"
+               "    os.execv(sys.argv[1], sys.argv[1:])\n"
+               "os.waitpid(child, 0)\n")
+        with Screen(["python3", "-c", job, SKYREND]) as s:
+            earth(s)
+            s.wait_screen(EARTH)
+            shell = s.value("#{pane_pid}")
+            pid = int(subprocess.run(["pgrep", "-P", shell], stdout=subprocess.PIPE).stdout.split()[0])
+            for _ in range(30):
+                os.kill(pid, signal.SIGTSTP)
+                s.wait(lambda lines: process_state(pid) == "T", "the stop")
+                os.kill(pid, signal.SIGCONT)
+                s.wait(lambda lines: process_state(pid) == "S", "the wait again")
+            s.wait_screen(EARTH, cursor=(len(PAUSE), 7))
+            s.press("x")
+            s.wait_screen(EARTH[:7] + [PAUSE + MASS], cursor=(0, 8))
+
+    @posix_only
     def test_ctrl_z_at_the_pause_suspends_and_fg_resumes_the_wait(self):
         with Shell() as s:
             s.run("stty -g > before.stty")
@@ -581,6 +609,82 @@ class LineEditing(unittest.TestCase):
             at_prompt(s, TIME)
             s.type("1\r")
             s.wait(lambda lines: "Speed (m/s) is: 1.23457e+24" in lines, "the speed")
+
+    def test_a_resize_leaves_no_stale_rows(self):
+        # Narrowed, the terminal rewraps the line and pushes what no longer
+        # fits above the cursor into the scrollback; widened, it brings it
+        # back. With pacewell's prompt on the line's row, and with skyrend's
+        # on a row of its own.
+        for program, prompt, shown in [(PACEWELL, MENU, MENU + "12 34 56"), (SKYREND, MASS, "12 34 56")]:
+            with self.subTest(program=os.path.basename(program)), Screen(argv(program), width=80, height=24) as s:
+                if program == PACEWELL:
+                    at_prompt(s, MENU)
+                else:
+                    s.wait_screen([MASS], cursor=(0, 1))
+                s.type("12 34 56")
+                row = 0 if program == PACEWELL else 1
+                s.wait(lambda lines: lines[row] == shown, "the line")
+                s.resize(30, 24)
+                s.wait(lambda lines: s.cursor()[0] == len(shown) % 30 and lines[s.cursor()[1]] == shown[-(len(shown) % 30):],
+                       "the line rewrapped")
+                s.resize(80, 24)
+                expected = [shown] if program == PACEWELL else [MASS.rstrip(), shown]
+                s.wait_screen(expected, cursor=(len(shown), row))
+
+    def test_a_wide_character_in_the_last_column_goes_whole_to_the_next_row(self):
+        with Screen(argv(PACEWELL), width=80, height=24) as s:
+            at_prompt(s, MENU)
+            # The prompt's 58 columns and 21 digits leave one, too few for it.
+            s.type("1" * 21 + "\u4e2d")
+            s.wait_screen([MENU + "1" * 21, "\u4e2d"], cursor=(2, 1))
+            s.type("5")
+            s.wait_screen([MENU + "1" * 21, "\u4e2d5"], cursor=(3, 1))
+            s.press("Left", "Left")
+            s.type("7")
+            s.wait_screen([MENU + "1" * 21 + "7", "\u4e2d5"], cursor=(0, 1))
+
+    def test_a_paste_is_drawn_in_bytes_proportional_to_it(self):
+        # Counted as it reaches the terminal: at most 4 bytes for each byte
+        # pasted, and two screens' worth. Past the line's 4,095 bytes the
+        # rest is refused, with the bell, and not drawn.
+        with Screen(argv(PACEWELL), width=80, height=24) as s:
+            at_prompt(s, MENU)
+            type_line(s, "1")
+            at_prompt(s, DISTANCE)
+            out = os.path.join(s.folder, "out.bin")
+            s.record(out)
+            pasted = 20000
+            s.paste("7" * pasted)
+            end = len(DISTANCE) + 4095
+            s.wait(lambda lines: s.cursor()[0] == end % 80 and lines[s.cursor()[1]] == "7" * (end % 80),
+                   "the line's end")
+            # The line is no float; the prompt comes again, after it all.
+            s.press("Enter")
+            at_prompt(s, DISTANCE)
+            def written():
+                with open(out, "rb") as f:
+                    return f.read()
+            s.wait(lambda lines: written().endswith(DISTANCE.encode()), "what was written")
+            self.assertLessEqual(os.path.getsize(out), 4 * pasted + 2 * 80 * 24)
+
+    def test_a_line_taller_than_the_window_is_shown_around_the_cursor(self):
+        with Screen(argv(PACEWELL), width=80, height=24) as s:
+            at_prompt(s, MENU)
+            type_line(s, "1")
+            at_prompt(s, DISTANCE)
+            digits = "".join(str(i % 10) for i in range(2000))
+            s.paste(digits)
+            s.press("Home")
+            s.type("5")
+            line = DISTANCE + "5" + digits
+            rows = [line[i:i + 80] for i in range(0, 24 * 80, 80)]
+            s.wait_screen(rows, cursor=(len(DISTANCE) + 1, 0))
+            s.press("End")
+            last = len(line) // 80
+            s.wait(lambda lines: s.cursor()[0] == len(line) % 80 and lines[s.cursor()[1]] == line[last * 80:]
+                   and lines[s.cursor()[1] - 1] == line[(last - 1) * 80:last * 80], "the line's end")
+            # Only what stood above the prompt went into the scrollback.
+            self.assertFalse(any("0123456789" in row for row in s.history()), s.history())
 
     def test_ctrl_c_while_editing_restores_the_terminal(self):
         script = (f"stty -g > before.stty; trap true INT; {PACEWELL}; printf '\\nstatus %s\\n' $?;"
