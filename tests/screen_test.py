@@ -498,34 +498,34 @@ def at_prompt(screen, prompt):
 class LineEditing(unittest.TestCase):
     """The programs' own line editor at the number prompts."""
 
-    def test_edits(self):
-        cases = [  # keys typed at the distance prompt, the line shown, the speed computed
-            (["1737", ("Left", "Left"), "."], "17.37", "17.37"),
-            (["x1737", ("Home", "Delete", "End"), "0"], "17370", "17370"),
-            (["12", ("C-a", "C-d")], "2", "2"),
-            (["1299", ("Left", "Left", "C-k")], "12", "12"),
-            (["9912", ("Left", "Left", "C-u")], "12", "12"),
-            (["5 abc", ("C-w",)], "5", "5"),
-            (["1\u00e92", ("Left", "BSpace")], "12", "12"),
-            (["2", ("C-b",), "3", ("C-f", "C-h"), "4", ("C-e",), "5"], "345", "345"),
-            # Keys with no meaning here leave nothing behind in the line.
-            (["1", ("F5", "C-l", "M-x", "C-Left", "PageUp"), "2"], "12", "12"),
-            # Nor do characters that would not show: a C1 control, a zero
-            # width space, a broken UTF-8 sequence (a lead byte, then a digit).
-            (["12", ("-H", "c2", "9b"), "\u200b", "3", ("-H", "e9"), "4"], "1234", "1234"),
+    def test_each_key_reaches_the_editor(self):
+        # What each key does to a line is the unit tests' business; here,
+        # that the terminal's spelling of it arrives and is drawn.
+        cases = [  # typed, keys, typed after them, the line shown
+            ("12", ("Left",), "3", "132"), ("12", ("C-b",), "3", "132"),
+            ("12", ("Home", "Right"), "3", "132"), ("12", ("C-a", "C-f"), "3", "132"),
+            ("12", ("Home",), "3", "312"), ("12", ("C-a",), "3", "312"),
+            ("12", ("Home", "End"), "3", "123"), ("12", ("C-a", "C-e"), "3", "123"),
+            ("12", ("BSpace",), "3", "13"), ("12", ("C-h",), "3", "13"),
+            ("12", ("Left", "DC"), "3", "13"), ("12", ("Left", "C-d"), "3", "13"),
+            ("12", ("Home", "C-k"), "3", "3"), ("12", ("C-u",), "3", "3"),
+            ("5 12", ("C-w",), "3", "5 3"), ("1", ("Tab",), "2", "1 2"),
+            ("1", ("F5", "C-l", "M-x", "C-Left", "PageUp"), "2", "12"),
         ]
-        for typing, shown, speed in cases:
-            with self.subTest(typing=typing), Screen(argv(PACEWELL)) as s:
-                at_prompt(s, MENU)
-                type_line(s, "1")
-                at_prompt(s, DISTANCE)
-                keys(s, typing)
-                s.wait(lambda lines: lines[2] == DISTANCE + shown, f"the line {shown!r}")
-                s.press("Enter")
-                at_prompt(s, TIME)
-                type_line(s, "1")
-                s.wait_screen([MENU + "1", "", DISTANCE + shown, TIME + "1", "", f"Speed (m/s) is: {speed}", "",
-                               MENU], cursor=(len(MENU), 7))
+        with Screen(argv(PACEWELL)) as s:
+            at_prompt(s, MENU)
+            for before, pressed, after, shown in cases:
+                with self.subTest(keys=pressed):
+                    s.type(before)
+                    s.press(*pressed)
+                    s.type(after)
+                    s.wait(lambda lines: lines[0] == MENU + shown
+                           and s.cursor() == (len(MENU) + shown.index(after) + 1, 0), f"the line {shown!r}")
+                    s.press("C-e", "C-u")
+                    s.wait(lambda lines: lines[0] == MENU.rstrip() and s.cursor() == (len(MENU), 0), "the line empty")
+            s.type("2")
+            s.press("Enter")
+            at_prompt(s, ROWS_DISTANCE[0])
 
     def test_up_recalls_earlier_lines_of_any_prompt(self):
         with Screen(argv(PACEWELL)) as s:

@@ -251,7 +251,7 @@ TEST(LineEditor, APasteWritesAtMostFourBytesForEachByteAndTwoScreens)
         const std::size_t pasted = 20000;
         const std::size_t before = e.screen.written();
         e.type(std::string(pasted, '7'), each_key);
-        EXPECT_LE(e.screen.written() - before, 4 * pasted + 2 * 80 * 24);
+        EXPECT_LE(e.screen.written() - before, 4 * pasted + 2 * std::size_t{80} * 24);
         EXPECT_EQ(e.editor.line().size(), line_editor::longest_line);
     }
 }
@@ -274,7 +274,7 @@ TEST(LineEditor, ALineTallerThanTheWindowIsShownInPartAroundTheCursor)
         screen.write(editor.render());
     }
     EXPECT_EQ(screen.row(0), (distance + "5" + digits).substr(0, 80));
-    EXPECT_EQ(screen.row(23), (distance + "5" + digits).substr(23 * 80, 80));
+    EXPECT_EQ(screen.row(23), (distance + "5" + digits).substr(std::size_t{23} * 80, 80));
     EXPECT_EQ(screen.x(), distance.size() + 1);
     EXPECT_EQ(screen.y(), 0U);
     // What scrolled away is what stood above the prompt, no copy of the line.
