@@ -88,7 +88,7 @@ std::size_t input_buffer::fill(std::size_t from)
         return 0;
     if (edited_) {
         std::string line;
-        switch (read_line(prompt_, line)) {
+        switch (read_line(prompt_.substr(prompt_.rfind('\n') + 1), line)) {
         case line_read::line:
             line += '\n';
             line.copy(buffer_ + from, size - from);
@@ -146,8 +146,7 @@ bool read_number(std::string_view prompt, float& value)
 {
     std::istream& in = std::cin;
     std::ostream& out = std::cout;
-    // What stands on the screen line where the number is typed.
-    standard_input->ask(prompt.substr(prompt.rfind('\n') + 1));
+    standard_input->ask(prompt);
     for (;;) {
         out << prompt;
         if (!out)

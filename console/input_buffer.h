@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <streambuf>
-#include <string>
 #include <string_view>
 
 namespace console {
@@ -33,8 +32,9 @@ public:
         edited_ = edited;
     }
 
-    // Says what stands on the screen line before the next line typed: the
-    // prompt the line answers, which the editor draws again with it.
+    // Says which prompt the next line typed answers: its last line stands
+    // on the screen line before the line, and the editor draws it again
+    // with the line. The text must stay as it is until the next call.
     void ask(std::string_view prompt)
     {
         prompt_ = prompt;
@@ -53,7 +53,7 @@ private:
     int error_ = 0;
     bool started_ = false;
     bool edited_ = false;
-    std::string prompt_;
+    std::string_view prompt_;
 };
 
 }

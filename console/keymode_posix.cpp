@@ -453,17 +453,10 @@ key key_mode::read_byte(int timeout_ms, unsigned char& byte)
         timespec timeout{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
         const int ready = ::pselect(fd + 1, &readable, nullptr, nullptr, timeout_ms < 0 ? nullptr : &timeout,
                                     &outside_mask_);
-        if (ready > 0) {
-            const ssize_t got = ::read(fd, &byte, 1);
-            if (got == 1)
-                return key::text;
-            // Another reader of the terminal took the byte first.
-            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
-                continue;
+        if (ready < 0 && errno != EINTR)
             return key::none;
-        }
-        if (ready == 0 || errno != EINTR)
-            return key::none;
+        // A signal let in by the wait is acted on even when a byte is there
+        // too, so that a long paste does not hold off Ctrl-C.
         const bool resized = caught[SIGWINCH] != 0;
         caught[SIGWINCH] = 0;
         // Continued, but never stopped, or stopped and continued with the
@@ -482,6 +475,16 @@ key key_mode::read_byte(int timeout_ms, unsigned char& byte)
         }
         if (resized)
             return key::resized;
+        if (ready == 0)
+            return key::none;
+        if (ready > 0) {
+            const ssize_t got = ::read(fd, &byte, 1);
+            if (got == 1)
+                return key::text;
+            // Another reader of the terminal took the byte first.
+            if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+                return key::none;
+        }
     }
 }
 
