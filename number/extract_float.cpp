@@ -260,11 +260,6 @@ std::ios_base::iostate convert(const Token& token, float& value)
 
 }
 
-bool is_space(int c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 std::ios_base::iostate extract_float(std::streambuf& in, float& value)
 {
     BufferSource source(in);

@@ -39,8 +39,11 @@ bool parse_float(std::string_view field, float& value);
 
 // Returns whether c is white space in the classic locale, as the stream
 // skips it before a number: a blank, or a tab, newline, vertical tab, form
-// feed or carriage return.
-bool is_space(int c);
+// feed or carriage return. Inline: it is asked of every byte of a batch.
+inline bool is_space(int c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // The most characters format_number writes.
 constexpr std::size_t number_chars = 32;
