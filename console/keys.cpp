@@ -13,22 +13,11 @@ namespace {
 
 constexpr char escape = '\x1b';
 
-bool continues_utf8(unsigned char c)
-{
-    return (c & 0xc0) == 0x80;
-}
-
 // Bytes of a control sequence, up to and with its final byte; Enter, other
 // controls and non-ASCII bytes are no part of one.
 bool in_sequence(unsigned char c)
 {
     return c >= 0x20 && c <= 0x7e;
-}
-
-// The bytes a UTF-8 character with this lead byte has, counting the lead.
-std::size_t utf8_size(unsigned char lead)
-{
-    return lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
 }
 
 unsigned char byte(std::string_view text, std::size_t i)
@@ -55,7 +44,7 @@ bool is_text(std::string_view bytes)
 bool complete(std::string_view so_far)
 {
     if (so_far[0] != escape)
-        return so_far.size() >= utf8_size(byte(so_far, 0));
+        return so_far.size() >= utf8::size_from_lead(so_far[0]);
     if (so_far.size() == 1)
         return false;
     const char second = so_far[1];
@@ -64,18 +53,18 @@ bool complete(std::string_view so_far)
             byte(so_far, so_far.size() - 1) <= 0x7e;
     if (second == 'O')
         return so_far.size() >= 3;
-    return so_far.size() - 1 >= utf8_size(byte(so_far, 1));
+    return so_far.size() - 1 >= utf8::size_from_lead(so_far[1]);
 }
 
 bool continues(std::string_view so_far, unsigned char next)
 {
     if (so_far[0] != escape)
-        return continues_utf8(next);
+        return utf8::is_continuation(static_cast<char>(next));
     if (so_far.size() == 1)
         return true;
     if (so_far[1] == '[' || so_far[1] == 'O')
         return in_sequence(next);
-    return continues_utf8(next);
+    return utf8::is_continuation(static_cast<char>(next));
 }
 
 key decode(std::string_view bytes)

@@ -24,11 +24,6 @@ namespace console {
 
 namespace {
 
-bool continuation(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xc0) == 0x80;
-}
-
 // Returns the columns the character starting at text[i] takes: two for the
 // wide characters of East Asian scripts and most emoji, one for every other.
 std::size_t width_at(std::string_view text, std::size_t i)
@@ -45,14 +40,14 @@ std::size_t character_end(std::string_view text, std::size_t at)
 {
     if (at < text.size())
         ++at;
-    while (at < text.size() && continuation(text[at]))
+    while (at < text.size() && utf8::is_continuation(text[at]))
         ++at;
     return at;
 }
 
 std::size_t previous_character(std::string_view text, std::size_t at)
 {
-    while (at > 0 && continuation(text[--at])) {
+    while (at > 0 && utf8::is_continuation(text[--at])) {
     }
     return at;
 }
