@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "console.h"
 #include "diagnostics.h"
-#include "extract_float.h"
-#include "numread.h"
+#include "number.h"
 #include "parallel.h"
 
 namespace batch {
@@ -19,12 +19,6 @@ namespace {
 
 // How much of a bad line a message shows.
 constexpr std::size_t shown_bytes = 80;
-
-// The white space of the classic locale, which the dialogue skips.
-bool is_space(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
 
 std::size_t skip_space(std::string_view line, std::size_t i)
 {
@@ -160,10 +154,11 @@ int run(std::istream& in, std::ostream& out, const calculation& calculation, uns
     calculation_lines lines(calculation);
     // A line one byte over the limit may still end in the CR of a CR-LF.
     const parallel::outcome outcome = parallel::run(*in.rdbuf(), *out.rdbuf(), *std::cerr.rdbuf(), lines,
-                                                    {jobs, line_limit + 1});
+                                                    {jobs, line_limit + 1, false});
     if (!outcome.written)
         out.setstate(std::ios_base::badbit);
-    const int status = finish(out, calculation.program);
+    out.flush();
+    const int status = console::finish(calculation.program);
     return status != 0 ? status : outcome.complained ? 1 : 0;
 }
 
