@@ -59,27 +59,50 @@ struct chunk {
     bool done = false; // whether a worker has finished with it
 };
 
-// Returns how many bytes of text are byte, eight at a time: a byte of x is 0
-// exactly where the byte of text is byte, and then only its top bit is left
-// in y.
-unsigned long count_bytes(std::string_view text, char byte)
+// How many LFs and CRs some text holds.
+struct end_bytes {
+    unsigned long lf = 0;
+    unsigned long cr = 0;
+};
+
+// Counts the LFs of text, and with crs its CRs too, eight bytes at a time:
+// in x a byte is 0 exactly where text's byte is the one looked for, and then
+// y has 1 in that byte and 0 in the others. The 1s are summed byte by byte
+// over at most 255 words, so that no byte can carry into the next, and then
+// across the bytes.
+end_bytes count_end_bytes(std::string_view text, bool crs)
 {
+    constexpr std::uint64_t ones = 0x0101010101010101;
     constexpr std::uint64_t lows = 0x7f7f7f7f7f7f7f7f;
-    const std::uint64_t pattern = 0x0101010101010101 * static_cast<unsigned char>(byte);
-    unsigned long count = 0;
+    const auto matches = [](std::uint64_t word, char byte) {
+        const std::uint64_t x = word ^ (ones * static_cast<unsigned char>(byte));
+        return ~(((x & lows) + lows) | x | lows) >> 7;
+    };
+    const auto total = [](std::uint64_t sums) {
+        constexpr std::uint64_t halves = 0x00ff00ff00ff00ff;
+        const std::uint64_t pairs = (sums & halves) + ((sums >> 8) & halves);
+        return static_cast<unsigned long>((pairs * 0x0001000100010001) >> 48);
+    };
+    end_bytes counts;
     std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + i, sizeof word);
-        const std::uint64_t x = word ^ pattern;
-        const std::uint64_t y = ~(((x & lows) + lows) | x | lows);
-        // The top bits moved down to the bottom of each byte, then summed
-        // into the top byte.
-        count += static_cast<unsigned long>(((y >> 7) * 0x0101010101010101) >> 56);
+    while (i + 8 <= text.size()) {
+        std::uint64_t lf = 0;
+        std::uint64_t cr = 0;
+        for (int words = 0; words < 255 && i + 8 <= text.size(); ++words, i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, sizeof word);
+            lf += matches(word, '\n');
+            if (crs)
+                cr += matches(word, '\r');
+        }
+        counts.lf += total(lf);
+        counts.cr += total(cr);
     }
-    for (; i < text.size(); ++i)
-        count += text[i] == byte;
-    return count;
+    for (; i < text.size(); ++i) {
+        counts.lf += text[i] == '\n';
+        counts.cr += crs && text[i] == '\r';
+    }
+    return counts;
 }
 
 // Where lines end: at an LF, and with cr also at a CR-LF or a lone CR. A CR
@@ -124,13 +147,11 @@ struct line_ends {
     // Returns how many line ends the whole lines of text hold.
     unsigned long count(std::string_view text) const
     {
-        unsigned long lines = count_bytes(text, '\n');
-        if (cr) {
-            if (const unsigned long crs = count_bytes(text, '\r'); crs > 0) {
-                lines += crs;
-                for (std::size_t at = text.find("\r\n"); at != text.npos; at = text.find("\r\n", at + 2))
-                    --lines;
-            }
+        const end_bytes bytes = count_end_bytes(text, cr);
+        unsigned long lines = bytes.lf + bytes.cr;
+        if (bytes.cr > 0) {
+            for (std::size_t at = text.find("\r\n"); at != text.npos; at = text.find("\r\n", at + 2))
+                --lines;
         }
         return lines;
     }
