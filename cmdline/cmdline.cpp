@@ -46,7 +46,8 @@ fault read_list(std::string_view list, std::size_t numbers, std::array<std::size
         if (high < low)
             return fault::bad_list;
         for (std::size_t field = low; field <= high; ++field) {
-            if (count == numbers || std::find(listed.begin(), listed.begin() + count, field) != listed.begin() + count)
+            if (count == numbers ||
+                std::find(listed.begin(), listed.begin() + count, field) != listed.begin() + count)
                 return fault::list_size;
             listed[count++] = field;
         }
@@ -102,7 +103,8 @@ command parse(const std::vector<std::string>& arguments, std::size_t numbers)
             }
             list = arguments[++i];
             has_list = true;
-        } else if (options && (argument.starts_with("--fields=") || (argument.starts_with("-f") && argument.size() > 2))) {
+        } else if (options &&
+                   (argument.starts_with("--fields=") || (argument.starts_with("-f") && argument.size() > 2))) {
             needs_batch(i, fault::needs_batch);
             list = std::string_view(argument).substr(argument[1] == 'f' ? 2 : 9);
             has_list = true;

@@ -22,7 +22,7 @@ bool platform_help(std::string_view)
 
 bool names_file(const std::string& name)
 {
-    struct stat status {};
+    struct stat status { };
     return ::stat(name.c_str(), &status) == 0;
 }
 

@@ -141,8 +141,9 @@ std::string why_no_number(reading how, std::size_t index, const field& field, co
     case reading::other_mark:
         if (format.separator != ';')
             return shown + " has a decimal comma, which only an input separated by ';' may have";
-        return shown + (format.mark == ',' ? " has a decimal point, but the decimal mark is a comma"
-                                           : " has a decimal comma, but the decimal mark is a point") +
+        return shown +
+            (format.mark == ',' ? " has a decimal point, but the decimal mark is a comma"
+                                : " has a decimal comma, but the decimal mark is a point") +
             " as on line " + std::to_string(format.mark_line);
     default:
         return shown + " is not a number";
@@ -388,9 +389,9 @@ verdict judge(std::string_view line, unsigned long number, const format& format,
     if (reader.problem() != fields::fault::none) {
         const std::string field = "field " + std::to_string(count + 1);
         return refuse(verdict, settings, input, number,
-                      field + (reader.problem() == fields::fault::open_quote
-                                   ? " has a quote left open at the line end"
-                                   : " has text after its closing quote"));
+                      field +
+                          (reader.problem() == fields::fault::open_quote ? " has a quote left open at the line end"
+                                                                         : " has text after its closing quote"));
     }
 
     if (header) {
