@@ -177,11 +177,11 @@ line_end find_line_end(std::string_view text)
     end.found = i < text.size();
     end.next = i;
     if (end.found) {
-        end.cr = text[i] == '\r';
         end.next = i + 1;
-        if (end.cr && i + 1 < text.size() && text[i + 1] == '\n') {
-            end.next = i + 2;
-            end.cr = false;
+        if (text[i] == '\r') {
+            end.cr = i + 1 == text.size();
+            if (!end.cr && text[i + 1] == '\n')
+                end.next = i + 2;
         }
     }
     return end;

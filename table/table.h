@@ -28,7 +28,7 @@ struct line_end {
     std::size_t length = 0; // the line's bytes, not counting its end
     std::size_t next = 0; // where the next line starts, past the line end
     bool found = false; // whether the text holds a line end; if not, the line is all of it
-    bool cr = false; // whether the line ended in a CR, whose LF may yet come first in the text after it
+    bool cr = false; // whether the line ended in a CR that is the last byte of text, so an LF may follow
 };
 
 // Finds the end of the first line of text: an LF, a CR-LF, or a lone CR.
