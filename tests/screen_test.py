@@ -592,6 +592,9 @@ class BatchScreen(unittest.TestCase):
             # Enter on an empty line neither clears the window nor writes
             # more than its empty line.
             s.press("Enter")
+            # Its echo and the empty line batch mode writes for it, before
+            # the next line is typed.
+            s.wait(lambda lines: s.cursor() == (0, 7), "the Enter's echo and its empty line")
             type_line(s, "7.342e22 1737.4")
             s.wait_screen(["5.972e24 6371", "11.1824", "4.867e24 n/a", bad, "", "", "", "7.342e22 1737.4", "2.3743"],
                           cursor=(0, 9))
