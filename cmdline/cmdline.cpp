@@ -136,7 +136,8 @@ command parse(const std::vector<std::string>& arguments, std::size_t numbers)
 int answer(const command& command, const char* program, std::string_view help)
 {
     if (command.run == mode::mistake) {
-        const std::string named = "'" + diagnostics::printable(command.named, 80) + "'";
+        std::string named(1, '\'');
+        named.append(diagnostics::printable(command.named, 80)).append(1, '\'');
         std::string message;
         switch (command.mistake) {
         case fault::unknown_option:

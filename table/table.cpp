@@ -358,7 +358,7 @@ verdict judge(std::string_view line, unsigned long number, const format& format,
     bool header = first && text.find('\0') == text.npos;
 
     const calculation& calculation = *settings.calculation;
-    const std::size_t wanted = calculation.numbers;
+    const std::size_t wanted = std::min(calculation.numbers, max_numbers);
     const bool listed = settings.listed[0] != 0;
     const std::size_t needed = listed ? *std::max_element(settings.listed.begin(), settings.listed.end()) : wanted;
     const char mark_before = separator == ';' ? format.mark : '.';
