@@ -54,8 +54,9 @@ private:
 // passed on as it is read, without being held.
 class reader {
 public:
-    reader(const char* program, std::string_view input, const table::settings& settings, output& out, char* buffer)
-        : program_(program)
+    reader(diagnostics::gathered& messages, std::string_view input, const table::settings& settings, output& out,
+           char* buffer)
+        : messages_(messages)
         , input_(input)
         , settings_(settings)
         , out_(out)
@@ -75,12 +76,15 @@ public:
             std::memmove(buffer_, buffer_ + start_, end_ - start_);
             end_ -= start_;
             start_ = 0;
-            if (source_may_wait(descriptor) && !out_.flush())
-                return good_;
+            if (source_may_wait(descriptor)) {
+                messages_.flush();
+                if (!out_.flush())
+                    return good_;
+            }
             const long got = read_source(descriptor, buffer_ + end_, chunk);
             if (got < 0) {
                 const std::string what = input_.empty() ? "standard input" : diagnostics::printable(input_, 80);
-                diagnostics::complain(program_, "cannot read " + what + ": " + std::strerror(errno));
+                messages_.complain("cannot read " + what + ": " + std::strerror(errno));
                 return false;
             }
             if (got == 0) {
@@ -104,7 +108,7 @@ private:
                 return false;
             checked_ = true;
             if (table::utf16(std::string_view(buffer_ + start_, end_ - start_))) {
-                diagnostics::complain(program_, table::place(input_, 1) + " UTF-16 input: save it as UTF-8");
+                messages_.complain(table::place(input_, 1) + " UTF-16 input: save it as UTF-8");
                 good_ = false;
                 return true;
             }
@@ -152,7 +156,7 @@ private:
             const std::string_view line = rest.substr(0, end.length);
             const table::verdict verdict = table::judge(line, ++number_, format_, input_, settings_);
             if (!verdict.message.empty()) {
-                diagnostics::complain(program_, verdict.message);
+                messages_.complain(verdict.message);
                 good_ = false;
             }
             if (settings_.append)
@@ -171,7 +175,7 @@ private:
     void begin_too_long(std::string_view held)
     {
         pending_ = table::too_long(++number_, format_, input_, settings_);
-        diagnostics::complain(program_, pending_.message);
+        messages_.complain(pending_.message);
         good_ = false;
         too_long_ = true;
         if (settings_.append)
@@ -185,7 +189,7 @@ private:
         after_cr_ = end.cr;
     }
 
-    const char* program_;
+    diagnostics::gathered& messages_;
     std::string_view input_;
     const table::settings& settings_;
     output& out_;
@@ -207,17 +211,17 @@ int run(const char* program, const std::vector<std::string>& inputs, const table
 {
     const auto buffer = std::make_unique<char[]>(table::line_limit + 1 + chunk);
     output out;
+    diagnostics::gathered messages(program);
     bool good = true;
     const std::vector<std::string> standard_input{"-"};
     for (const std::string& name : inputs.empty() ? standard_input : inputs) {
         const int descriptor = open_source(name);
         if (descriptor < 0) {
-            diagnostics::complain(program,
-                                  "cannot open " + diagnostics::printable(name, 80) + ": " + std::strerror(errno));
+            messages.complain("cannot open " + diagnostics::printable(name, 80) + ": " + std::strerror(errno));
             good = false;
             continue;
         }
-        reader lines(program, name == "-" ? std::string_view() : std::string_view(name), settings, out,
+        reader lines(messages, name == "-" ? std::string_view() : std::string_view(name), settings, out,
                      buffer.get());
         good = lines.read(descriptor) && good;
         close_source(descriptor);
@@ -225,7 +229,7 @@ int run(const char* program, const std::vector<std::string>& inputs, const table
             break;
     }
     if (!out.flush()) {
-        diagnostics::complain(program, "cannot write to standard output");
+        messages.complain("cannot write to standard output");
         return 1;
     }
     return good ? 0 : 1;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <system_error>
 
@@ -171,6 +172,17 @@ line_end find_line_end(std::string_view text)
 {
     line_end end;
     std::size_t i = 0;
+    // Eight bytes at a time, as long as none of them is a CR or an LF: a
+    // byte of x is zero exactly where (x - 0x01..) & ~x & 0x80.. has its top
+    // bit, and x is the bytes XOR the byte looked for.
+    constexpr std::uint64_t ones = 0x0101010101010101u, tops = 0x8080808080808080u;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, text.data() + i, 8);
+        const std::uint64_t lf = bytes ^ (ones * '\n'), cr = bytes ^ (ones * '\r');
+        if ((((lf - ones) & ~lf) | ((cr - ones) & ~cr)) & tops)
+            break;
+    }
     while (i < text.size() && text[i] != '\n' && text[i] != '\r')
         ++i;
     end.length = i;
@@ -291,18 +303,19 @@ reading read_number(std::string_view text, char mark, float& value, char& seen)
     seen = 0;
     if (text.empty())
         return reading::empty;
-    const std::size_t comma = text.find(',');
-    const std::size_t point = text.find('.');
-    if (comma == text.npos) {
-        const reading how = read_plain(text, value);
-        if (point != text.npos && how != reading::not_number) {
+    // Most numbers have a point or no mark at all, and read at once.
+    if (parse_float(text, value)) {
+        if (mark != '.' && text.find('.') != text.npos) {
             if (mark == ',')
                 return reading::other_mark;
             seen = '.';
         }
-        return how;
+        return reading::number;
     }
-    if (point != text.npos || text.find(',', comma + 1) != text.npos)
+    const std::size_t comma = text.find(',');
+    if (comma == text.npos)
+        return is_beyond_range(text) ? reading::beyond : reading::not_number;
+    if (text.find('.') != text.npos || text.find(',', comma + 1) != text.npos)
         return reading::not_number;
     std::string with_point(text);
     with_point[comma] = '.';
@@ -314,7 +327,8 @@ reading read_number(std::string_view text, char mark, float& value, char& seen)
         return reading::other_mark;
     if (how == reading::number)
         value = number;
-    seen = ',';
+    if (mark == 0)
+        seen = ',';
     return how;
 }
 
@@ -368,6 +382,7 @@ verdict judge(std::string_view line, unsigned long number, const format& format,
     // the ring is a label, and must not read as a number.
     std::array<field, max_numbers> held{};
     std::size_t count = 0;
+    std::size_t slot = 0; // where the ring takes the next field
     std::size_t labels_as_numbers = 0;
     fields reader(text, separator);
     field next;
@@ -380,10 +395,10 @@ verdict judge(std::string_view line, unsigned long number, const format& format,
                     held[i] = next;
             }
         } else {
-            field& slot = held[(count - 1) % wanted];
-            if (count > wanted && reads_as_number(slot.text, mark_before))
+            if (count > wanted && reads_as_number(held[slot].text, mark_before))
                 ++labels_as_numbers;
-            slot = next;
+            held[slot] = next;
+            slot = slot + 1 == wanted ? 0 : slot + 1;
         }
     }
     if (reader.problem() != fields::fault::none) {
@@ -412,8 +427,12 @@ verdict judge(std::string_view line, unsigned long number, const format& format,
                       count_of(count, "field") + ", expected at least " + std::to_string(needed));
 
     float numbers[max_numbers];
+    // The ring's oldest field, where it would take the next one, is the
+    // first number.
+    std::size_t oldest = slot;
     for (std::size_t i = 0; i < wanted; ++i) {
-        const field& field = listed ? held[i] : held[(count - wanted + i) % wanted];
+        const field& field = listed ? held[i] : held[oldest];
+        oldest = oldest + 1 == wanted ? 0 : oldest + 1;
         const std::size_t index = listed ? settings.listed[i] : count - wanted + 1 + i;
         const char mark = separator == ';' ? verdict.next.mark : '.';
         char seen = 0;

@@ -148,10 +148,10 @@ enum class reading { number, empty, not_number, beyond, other_mark };
 
 // Reads text as one number with decimal mark mark ('.' or ','; 0 where a
 // ';' input has not settled it, when either is taken) as the dialogue reads
-// a number, and the number must be the whole text. A number with a
-// comma as its mark is read as if the comma were a point. Returns
-// reading::number with the value in value, and in seen the mark the number
-// holds ('.' or ',', or 0 if none); or says why text is no number:
+// a number, and the number must be the whole text. A number with a comma
+// as its mark is read as if the comma were a point. Returns reading::number
+// with the value in value, and where mark is 0 the mark the number holds in
+// seen ('.' or ',', or 0 for none); or says why text is no number:
 // reading::beyond for a number out of single-precision range, other_mark
 // for a number with the other mark than mark.
 reading read_number(std::string_view text, char mark, float& value, char& seen);

@@ -112,6 +112,7 @@ TEST(Numbers, ReadWithTheirMark)
              {"6371", '.', reading::number, 6371, 0},
              {"6371", ',', reading::number, 6371, 0},
              {".5", 0, reading::number, 0.5f, '.'},
+             {"6371", 0, reading::number, 6371, 0},
              {"5.", 0, reading::number, 5, '.'},
              {"-0", '.', reading::number, -0.0f, 0},
              {"+1e-50", '.', reading::number, 0, 0},
@@ -140,7 +141,7 @@ TEST(Numbers, ReadWithTheirMark)
         if (c.how == reading::number) {
             EXPECT_EQ(value, c.value) << c.text;
             EXPECT_EQ(std::signbit(value), std::signbit(c.value)) << c.text;
-            EXPECT_EQ(seen, c.seen) << c.text;
+            EXPECT_EQ(seen, c.mark == 0 ? c.seen : 0) << c.text;
         }
     }
 }
