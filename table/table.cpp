@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 #include <system_error>
 
@@ -171,18 +170,18 @@ void put_result(verdict& verdict, float value, char mark)
 line_end find_line_end(std::string_view text)
 {
     line_end end;
-    std::size_t i = 0;
-    // Eight bytes at a time, as long as none of them is a CR or an LF: a
-    // byte of x is zero exactly where (x - 0x01..) & ~x & 0x80.. has its top
-    // bit, and x is the bytes XOR the byte looked for.
-    constexpr std::uint64_t ones = 0x0101010101010101u, tops = 0x8080808080808080u;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t bytes;
-        std::memcpy(&bytes, text.data() + i, 8);
-        const std::uint64_t lf = bytes ^ (ones * '\n'), cr = bytes ^ (ones * '\r');
-        if ((((lf - ones) & ~lf) | ((cr - ones) & ~cr)) & tops)
-            break;
-    }
+    if (text.empty())
+        return end;
+    // memchr is the fastest search there is, but for two bytes it takes two
+    // passes, and the LF's may run far past a line that ends in a lone CR:
+    // so both are looked for in a window first, and past it byte by byte.
+    constexpr std::size_t window = 4096;
+    const std::size_t searched = std::min(text.size(), window);
+    const void* const lf = std::memchr(text.data(), '\n', searched);
+    const std::size_t before_lf = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text.data())
+                                     : searched;
+    const void* const cr = std::memchr(text.data(), '\r', before_lf);
+    std::size_t i = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - text.data()) : before_lf;
     while (i < text.size() && text[i] != '\n' && text[i] != '\r')
         ++i;
     end.length = i;
@@ -270,8 +269,12 @@ bool fields::read(field& next)
         return true;
     }
     std::size_t end = at_;
-    while (end < line_.size() && !separates(line_[end]))
-        ++end;
+    if (separator_ == ' ') {
+        while (end < line_.size() && !is_blank(line_[end]))
+            ++end;
+    } else {
+        end = std::min(line_.find(separator_, at_), line_.size());
+    }
     std::size_t last = end;
     while (last > at_ && blank(line_[last - 1]))
         --last;
