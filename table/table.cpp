@@ -115,8 +115,8 @@ char appended_separator(const format& format)
 
 // Ends a verdict that gives no result: the separator in append mode, and the
 // newline; and the message.
-verdict& refuse(verdict& verdict, const settings& settings, std::string_view input, unsigned long number,
-                const std::string& what)
+void refuse(verdict& verdict, const settings& settings, std::string_view input, unsigned long number,
+            const std::string& what)
 {
     verdict.tail_size = 0;
     if (settings.append) {
@@ -125,7 +125,6 @@ verdict& refuse(verdict& verdict, const settings& settings, std::string_view inp
     }
     put(verdict, "\n");
     verdict.message = place(input, number) + " " + what;
-    return verdict;
 }
 
 // The message for a field that is no number.
@@ -351,20 +350,23 @@ verdict too_long(unsigned long number, const format& format, std::string_view in
 {
     verdict verdict;
     verdict.next = format;
-    return refuse(verdict, settings, input, number, "longer than " + std::to_string(line_limit) + " bytes");
+    refuse(verdict, settings, input, number, "longer than " + std::to_string(line_limit) + " bytes");
+    return verdict;
 }
 
-verdict judge(std::string_view line, unsigned long number, const format& format, std::string_view input,
-              const settings& settings)
+namespace {
+
+// Judges line as judge does, into verdict, whose next is format. (One
+// verdict for every way out, so that it is built in place.)
+void decide(verdict& verdict, std::string_view line, unsigned long number, const format& format,
+            std::string_view input, const settings& settings)
 {
-    verdict verdict;
-    verdict.next = format;
     std::string_view text = line;
     if (number == 1 && text.starts_with(byte_order_mark))
         text.remove_prefix(byte_order_mark.size());
     if (is_empty_row(text, format.separator) || is_comment(text)) {
         put(verdict, "\n");
-        return verdict;
+        return;
     }
 
     // The first line that is neither settles the separator, and may be a
@@ -419,7 +421,7 @@ verdict judge(std::string_view line, unsigned long number, const format& format,
         put(verdict, "\n");
         verdict.next.fields = count;
         verdict.next.fields_line = number;
-        return verdict;
+        return;
     }
     if (format.fields != 0 && count != format.fields)
         return refuse(verdict, settings, input, number,
@@ -462,6 +464,16 @@ verdict judge(std::string_view line, unsigned long number, const format& format,
         verdict.next.fields = count;
         verdict.next.fields_line = number;
     }
+}
+
+}
+
+verdict judge(std::string_view line, unsigned long number, const format& format, std::string_view input,
+              const settings& settings)
+{
+    verdict verdict;
+    verdict.next = format;
+    decide(verdict, line, number, format, input, settings);
     return verdict;
 }
 
