@@ -122,7 +122,7 @@ command parse(const std::vector<std::string>& arguments, std::size_t numbers)
     }
     // Without --batch, the first argument that needs it is a mistake too,
     // unless one comes before it.
-    if (!batch && batch_only < mistake_at) {
+    if (!batch && batch_only <= mistake_at && batch_only < arguments.size()) {
         command.mistake = without_batch;
         command.named = arguments[batch_only];
     }

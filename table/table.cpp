@@ -10,8 +10,7 @@
 #include <system_error>
 
 #include "diagnostics.h"
-#include "extract_float.h"
-#include "numread.h"
+#include "number.h"
 
 namespace table {
 
