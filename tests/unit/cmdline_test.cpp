@@ -93,9 +93,9 @@ TEST(Cmdline, FilesAppendAndFieldsForBatchMode)
         std::array<std::size_t, cmdline::max_listed> listed;
     };
     for (const listing& l : std::vector<listing>{{{"-b", "-f", "2,3"}, {2, 3, 0}},
-                                                  {{"-b", "-f3,2"}, {3, 2, 0}},
-                                                  {{"-b", "--fields", "4-5"}, {4, 5, 0}},
-                                                  {{"-b", "--fields=1,1000000"}, {1, 1000000, 0}}}) {
+                                                 {{"-b", "-f3,2"}, {3, 2, 0}},
+                                                 {{"-b", "--fields", "4-5"}, {4, 5, 0}},
+                                                 {{"-b", "--fields=1,1000000"}, {1, 1000000, 0}}}) {
         const cmdline::command listed = parse(l.arguments);
         EXPECT_EQ(listed.run, mode::batch) << l.arguments.back();
         EXPECT_EQ(listed.listed, l.listed) << l.arguments.back();
