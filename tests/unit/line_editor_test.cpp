@@ -205,7 +205,8 @@ TEST(LineEditor, AWideCharacterThatMeetsTheLastColumnGoesWholeToTheNextRow)
 
 TEST(LineEditor, CharactersThatTakeNoColumnAreRefused)
 {
-    for (const char* invisible : {"\u0301", "\u200b", "\u2028", "\ufeff", "\u00ad", "\xc2\x85"}) {
+    for (const char* invisible : {"\u0301", "\u200b", "\u2028", "\ufeff", "\u00ad", "\xc2\x85", "\u20d7", "\u1dc0",
+                                  "\u1ab0", "\ufe20", "\u0483", "\u05b0", "\u064b", "\u0e31", "\u1160"}) {
         editing e(menu, 80, 24);
         e.type(std::string("1") + invisible + "2");
         EXPECT_EQ(e.editor.line(), "12") << invisible;
