@@ -319,6 +319,29 @@ class SkyrendScreen(unittest.TestCase):
                     self.assertIn(f"status {128 + sig}", lines, s.dump())
 
     @posix_only
+    def test_a_fault_sent_on_the_way_in_or_out_of_key_mode_takes_its_course(self):
+        # Sent at any moment while the program goes in and out of key mode
+        # again and again, the signal must still find its old action put
+        # back, not a handler that catches it for ever; and the modes are
+        # restored. Each round sends it at another moment.
+        faulting = os.path.abspath(os.environ["KEY_MODE_FAULT"])
+        rounds = 30
+        script = (f"ulimit -c 0; stty -g > before.stty; for i in $(seq {rounds}); do printf 'round %s: ' $i;"
+                  f" {faulting} cycle 2> report.txt; s=$?; stty -g | cmp -s - before.stty && m=kept || m=changed;"
+                  " echo \"status $s, modes $m\"; done; exec sleep 60")
+        status = 1 if SANITIZED else 128 + signal.SIGSEGV
+        with Screen(["sh", "-c", script], height=rounds + 5) as s:
+            for n in range(1, rounds + 1):
+                begun = f"round {n}: cycling"
+                s.wait(lambda lines: any(line.startswith(begun) for line in lines), f"round {n}")
+                pid = child_pid(s, faulting)
+                if pid is not None:
+                    os.kill(pid, signal.SIGSEGV)
+                ended = s.wait(lambda lines: any(line.startswith(begun + " status") for line in lines),
+                               f"the end of round {n}")
+                self.assertIn(f"{begun} status {status}, modes kept", ended, s.dump())
+
+    @posix_only
     def test_instances_sharing_a_terminal_leave_its_modes_as_they_were(self):
         # Each pause saves the modes it finds and puts them back: one that
         # found another's key mode would leave the terminal in key mode.
