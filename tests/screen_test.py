@@ -809,7 +809,11 @@ class BatchScreen(unittest.TestCase):
         for lines, status in [(["5.972e24 6371"], 0), (["5.972e24 6371", "n/a"], 1)]:
             with self.subTest(lines=lines), Shell() as s:
                 seen = s.prompts()
+                row = s.cursor()[1]
                 s.start(f"{SKYREND} --batch")
+                # The command's own Enter echoed first, so the lines typed
+                # are looked for on the rows they go to.
+                s.wait(lambda screen: s.cursor() == (0, row + 1), "the command's Enter")
                 for line in lines:
                     type_line(s, line)
                 s.wait(lambda screen: "11.1824" in screen, "the result")
