@@ -654,6 +654,24 @@ class LineEditing(unittest.TestCase):
                 expected = [shown] if program == PACEWELL else [MASS.rstrip(), shown]
                 s.wait_screen(expected, cursor=(len(shown), row))
 
+    def test_a_prompt_behind_another_on_its_row_is_drawn_again_where_it_stands(self):
+        # One line answers the menu and the distance: the prompt for the
+        # time follows the distance's on their row, and a redraw of the line
+        # (Home) must draw that row as it stands, not the prompt from its
+        # start.
+        with Screen(argv(PACEWELL), width=80, height=24) as s:
+            at_prompt(s, MENU)
+            type_line(s, "1 5")
+            row = DISTANCE + TIME
+            s.wait_screen([MENU + "1 5", "", row[:80], row[80:]], cursor=(len(row) - 80, 3))
+            s.type("2")
+            s.wait_screen([MENU + "1 5", "", row[:80], row[80:] + "2"], cursor=(len(row) - 80 + 1, 3))
+            s.press("Home")
+            s.type("1")
+            s.wait_screen([MENU + "1 5", "", row[:80], row[80:] + "12"], cursor=(len(row) - 80 + 1, 3))
+            s.press("Enter")
+            s.wait(lambda lines: "Speed (m/s) is: 0.416667" in lines, "the speed")
+
     def test_a_wide_character_in_the_last_column_goes_whole_to_the_next_row(self):
         with Screen(argv(PACEWELL), width=80, height=24) as s:
             at_prompt(s, MENU)
