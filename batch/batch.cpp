@@ -3,163 +3,238 @@
 
 #include "batch.h"
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
-#include <ostream>
-#include <string>
+#include <memory>
 #include <string_view>
 
-#include "console.h"
 #include "diagnostics.h"
-#include "number.h"
 #include "parallel.h"
+#include "source.h"
 
 namespace batch {
 
 namespace {
 
-// How much of a bad line a message shows.
-constexpr std::size_t shown_bytes = 80;
+// How much is asked of an input at a time.
+constexpr std::size_t chunk = 65536;
 
-std::size_t skip_space(std::string_view line, std::size_t i)
-{
-    while (i < line.size() && is_space(line[i]))
-        ++i;
-    return i;
-}
+// An old end-of-file mark, which some Windows programs still write as the
+// last byte of a file.
+constexpr char end_of_file_mark = '\x1A';
 
-// What the fields of one line came to.
-struct fields {
-    std::size_t count = 0; // fields found
-    bool all_numbers = true;
-    bool any_number = false;
+// An input as a stream buffer for the engine, read through read_source a
+// chunk at a time. It says a read might wait (in_avail 0) where
+// source_may_wait does, and remembers why a read failed, which ends it.
+class source_buffer : public std::streambuf {
+public:
+    explicit source_buffer(int descriptor)
+        : descriptor_(descriptor)
+        , buffer_(std::make_unique<char[]>(chunk))
+    {
+        setg(buffer_.get(), buffer_.get(), buffer_.get());
+    }
+
+    // Returns the first bytes of the input, at least wanted of them unless
+    // it is shorter, reading them if need be; call it before anything is
+    // taken.
+    std::string_view start(std::size_t wanted)
+    {
+        std::size_t filled = static_cast<std::size_t>(egptr() - eback());
+        while (filled < wanted && !ended_) {
+            const long got = read_source(descriptor_, buffer_.get() + filled, chunk - filled);
+            if (got <= 0)
+                end(got);
+            else
+                filled += static_cast<std::size_t>(got);
+            setg(buffer_.get(), buffer_.get(), buffer_.get() + filled);
+        }
+        return std::string_view(eback(), filled);
+    }
+
+    int error() const
+    {
+        return error_;
+    }
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        if (ended_)
+            return traits_type::eof();
+        const long got = read_source(descriptor_, buffer_.get(), chunk);
+        if (got <= 0) {
+            end(got);
+            return traits_type::eof();
+        }
+        setg(buffer_.get(), buffer_.get(), buffer_.get() + got);
+        return traits_type::to_int_type(*gptr());
+    }
+
+    std::streamsize showmanyc() override
+    {
+        return ended_ ? -1 : source_may_wait(descriptor_) ? 0 : 1;
+    }
+
+private:
+    void end(long got)
+    {
+        ended_ = true;
+        if (got < 0)
+            error_ = errno != 0 ? errno : EIO;
+    }
+
+    int descriptor_;
+    std::unique_ptr<char[]> buffer_;
+    bool ended_ = false;
+    int error_ = 0;
 };
 
-// Splits line into fields at white space or at one comma with white space
-// around it, and reads the first wanted of them into numbers. The others are
-// only counted, and looked at for a number if a header is still possible.
-fields split(std::string_view line, std::size_t wanted, bool header_possible, float* numbers)
-{
-    fields found;
-    std::size_t i = skip_space(line, 0);
-    for (;;) {
-        // A number read from the field's start must reach its end.
-        const std::size_t start = i;
-        float scratch;
-        float& value = found.count < wanted ? numbers[found.count] : scratch;
-        std::size_t taken = 0;
-        if (found.count < wanted || header_possible)
-            taken = read_float(line.substr(start), value);
-        i = start + taken;
-        while (i < line.size() && !is_space(line[i]) && line[i] != ',')
-            ++i;
-        const bool number = taken > 0 && i == start + taken;
-        found.all_numbers = found.all_numbers && number;
-        found.any_number = found.any_number || number;
-        ++found.count;
-        i = skip_space(line, i);
-        if (i == line.size())
-            return found;
-        if (line[i] == ',')
-            i = skip_space(line, i + 1);
-    }
-}
-
-// Appends the message for a bad line to messages, as diagnostics::complain
-// writes it.
-void complain(std::string& messages, std::string_view program, unsigned long number, std::string_view what)
-{
-    messages.append(program).append(": line ").append(std::to_string(number)).append(": ").append(what).append("\n");
-}
-
-// The lines of batch mode. Only the first line that is neither blank nor a
-// comment may be a header; once it, or a line too long, has been seen, every
-// line is judged alone.
-class calculation_lines final : public parallel::lines {
+// The lines of one input as table::judge judges them, for the engine. The
+// format the start of the input settles is its state: while any of it is
+// open, lines are judged one by one in order; once all of it is settled,
+// judging a line depends on the line alone, and the engine shares the lines
+// out.
+class table_lines final : public parallel::lines {
 public:
-    explicit calculation_lines(const calculation& calculation)
-        : calculation_(calculation)
+    table_lines(const char* program, std::string_view input, const table::settings& settings,
+                const source_buffer& source)
+        : program_(program)
+        , input_(input)
+        , settings_(settings)
+        , source_(source)
     {
     }
 
     bool settle(std::string_view line, unsigned long number, std::string& out, std::string& messages) override
     {
-        if (!header_possible_) {
-            judge(line, number, out, messages);
-            return true;
-        }
-        header_possible_ = !judge_line(line, number, true, out, messages);
-        return !header_possible_;
+        take(line, number, out, messages);
+        return settled();
     }
 
     void judge(std::string_view line, unsigned long number, std::string& out, std::string& messages) const override
     {
-        judge_line(line, number, false, out, messages);
+        give(table::judge(line, number, format_, input_, settings_), line, out, messages);
     }
 
-    void long_line(std::string_view, unsigned long number, bool first, bool, std::string&,
+    void long_line(std::string_view piece, unsigned long number, bool first, bool last, std::string& out,
                    std::string& messages) override
     {
-        // Passed over without being held, however long it is.
-        if (first)
-            complain(messages, calculation_.program, number, too_long);
-        header_possible_ = false;
+        // Passed over, or on as it is read, without being held.
+        if (first) {
+            pending_ = table::too_long(number, format_, input_, settings_);
+            complain(pending_.message, messages);
+        }
+        if (settings_.append)
+            out.append(piece);
+        if (last) {
+            out.append(pending_.tail.data(), pending_.tail_size);
+            format_ = pending_.next;
+        }
     }
 
     void last(std::string_view line, unsigned long number, std::string& out, std::string& messages) override
     {
-        settle(line, number, out, messages);
+        // A line cut short by a failed read is not judged.
+        if (source_.error() != 0)
+            return;
+        if (line.ends_with(end_of_file_mark))
+            line.remove_suffix(1);
+        if (!line.empty())
+            take(line, number, out, messages);
     }
 
 private:
-    // Judges one line, which may be a header if header_possible; returns
-    // whether it was more than blank or a comment.
-    bool judge_line(std::string_view line, unsigned long number, bool header_possible, std::string& out,
-                    std::string& messages) const
+    // Judges line by the format so far, and takes the format it leaves.
+    void take(std::string_view line, unsigned long number, std::string& out, std::string& messages)
     {
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (line.size() > line_limit) {
-            complain(messages, calculation_.program, number, too_long);
-            return true;
-        }
-        const std::size_t first = skip_space(line, 0);
-        if (first == line.size() || line[first] == '#')
-            return false;
-        float numbers[max_fields];
-        const fields found = split(line, calculation_.fields, header_possible, numbers);
-        if (header_possible && !found.any_number)
-            return true;
-        if (found.count != calculation_.fields || !found.all_numbers) {
-            complain(messages, calculation_.program, number,
-                     std::string("expected ") + calculation_.expected + ": " +
-                         diagnostics::printable(line, shown_bytes));
-            return true;
-        }
-        char result[number_chars + 1];
-        char* end = format_number(result, calculation_.compute(numbers));
-        *end++ = '\n';
-        out.append(result, end);
-        return true;
+        const table::verdict verdict = table::judge(line, number, format_, input_, settings_);
+        give(verdict, line, out, messages);
+        format_ = verdict.next;
     }
 
-    const calculation& calculation_;
-    const std::string too_long = "longer than " + std::to_string(line_limit) + " bytes";
-    bool header_possible_ = true;
+    void give(const table::verdict& verdict, std::string_view line, std::string& out, std::string& messages) const
+    {
+        complain(verdict.message, messages);
+        if (settings_.append)
+            out.append(line);
+        out.append(verdict.tail.data(), verdict.tail_size);
+    }
+
+    void complain(const std::string& message, std::string& messages) const
+    {
+        if (!message.empty())
+            messages.append(program_).append(": ").append(message).append("\n");
+    }
+
+    // Whether no later line can change the format: the separator, the count
+    // of fields, and in a ';' input the decimal mark are all fixed.
+    bool settled() const
+    {
+        return format_.separator != 0 && format_.fields != 0 && (format_.separator != ';' || format_.mark != 0);
+    }
+
+    const char* program_;
+    std::string_view input_;
+    const table::settings& settings_;
+    const source_buffer& source_;
+    table::format format_;
+    table::verdict pending_; // what a line too long gives at its end
 };
+
+// Reads the input open on descriptor to its end and writes what its lines
+// give, on jobs threads; returns whether every line was good and the input
+// could be read, and sets written to false if standard output failed.
+bool read_input(const char* program, std::string_view input, int descriptor, const table::settings& settings,
+                unsigned jobs, bool& written)
+{
+    source_buffer source(descriptor);
+    if (table::utf16(source.start(2))) {
+        diagnostics::complain(program, table::place(input, 1) + " UTF-16 input: save it as UTF-8");
+        return false;
+    }
+    table_lines lines(program, input, settings, source);
+    const parallel::outcome outcome = parallel::run(source, *std::cout.rdbuf(), *std::cerr.rdbuf(), lines,
+                                                    {jobs, table::line_limit, true});
+    written = outcome.written;
+    if (written && source.error() != 0) {
+        const std::string what = input.empty() ? "standard input" : diagnostics::printable(input, 80);
+        diagnostics::complain(program, "cannot read " + what + ": " + std::strerror(source.error()));
+        return false;
+    }
+    return !outcome.complained;
+}
 
 }
 
-int run(std::istream& in, std::ostream& out, const calculation& calculation, unsigned jobs)
+int run(const char* program, const std::vector<std::string>& inputs, const table::settings& settings, unsigned jobs)
 {
-    calculation_lines lines(calculation);
-    // A line one byte over the limit may still end in the CR of a CR-LF.
-    const parallel::outcome outcome = parallel::run(*in.rdbuf(), *out.rdbuf(), *std::cerr.rdbuf(), lines,
-                                                    {jobs, line_limit + 1, false});
-    if (!outcome.written)
-        out.setstate(std::ios_base::badbit);
-    out.flush();
-    const int status = console::finish(calculation.program);
-    return status != 0 ? status : outcome.complained ? 1 : 0;
+    bool good = true;
+    bool written = true;
+    const std::vector<std::string> standard_input{"-"};
+    for (const std::string& name : inputs.empty() ? standard_input : inputs) {
+        const int descriptor = open_source(name);
+        if (descriptor < 0) {
+            diagnostics::complain(program,
+                                  "cannot open " + diagnostics::printable(name, 80) + ": " + std::strerror(errno));
+            good = false;
+            continue;
+        }
+        good = read_input(program, name == "-" ? std::string_view() : std::string_view(name), descriptor, settings,
+                          jobs, written) &&
+            good;
+        close_source(descriptor);
+        if (!written)
+            break;
+    }
+    if (!written || std::cout.rdbuf()->pubsync() != 0) {
+        diagnostics::complain(program, "cannot write to standard output");
+        return 1;
+    }
+    return good ? 0 : 1;
 }
 
 }

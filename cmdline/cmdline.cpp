@@ -4,8 +4,10 @@
 #include "cmdline.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "diagnostics.h"
@@ -14,8 +16,49 @@ namespace cmdline {
 
 namespace {
 
-// Returns the number of jobs text names, or 0 if it names none from 1 to
-// most_jobs.
+// The highest field number a list may name: far beyond any line's fields.
+constexpr std::size_t highest_field = 1000000;
+
+// Reads one field number of a list.
+bool read_field_number(std::string_view text, std::size_t& number)
+{
+    const auto read = std::from_chars(text.data(), text.data() + text.size(), number);
+    return read.ec == std::errc() && read.ptr == text.data() + text.size() && number >= 1 &&
+        number <= highest_field && text.find_first_not_of("0123456789") == text.npos;
+}
+
+// Reads list, as in "2,3" or "2-3", into listed. Returns fault::none, or
+// what is wrong with it: bad_list for a list that is not one, list_size for
+// one that names other than numbers fields or a field twice.
+fault read_list(std::string_view list, std::size_t numbers, std::array<std::size_t, max_listed>& listed)
+{
+    std::size_t count = 0;
+    for (std::size_t at = 0; at <= list.size();) {
+        std::size_t comma = list.find(',', at);
+        comma = comma == list.npos ? list.size() : comma;
+        const std::string_view item = list.substr(at, comma - at);
+        const std::size_t dash = item.find('-');
+        std::size_t low = 0, high = 0;
+        if (!read_field_number(item.substr(0, dash), low) ||
+            (dash != item.npos && !read_field_number(item.substr(dash + 1), high)))
+            return fault::bad_list;
+        if (dash == item.npos)
+            high = low;
+        if (high < low)
+            return fault::bad_list;
+        for (std::size_t field = low; field <= high; ++field) {
+            if (count == numbers ||
+                std::find(listed.begin(), listed.begin() + count, field) != listed.begin() + count)
+                return fault::list_size;
+            listed[count++] = field;
+        }
+        at = comma + 1;
+    }
+    return count == numbers ? fault::none : fault::list_size;
+}
+
+// Returns the number of jobs text names, in decimal digits, or 0 if it names
+// none from 1 to most_jobs.
 unsigned jobs_in(std::string_view text)
 {
     unsigned jobs = 0;
@@ -29,43 +72,96 @@ unsigned jobs_in(std::string_view text)
 
 }
 
-command parse(int argc, const char* const* argv)
+command parse(const std::vector<std::string>& arguments, std::size_t numbers)
 {
+    command command;
     bool help = false, version = false, batch = false, options = true;
-    command given;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
+    // The first argument that only --batch makes right (an operand, -a or
+    // -f), and what it is without --batch.
+    std::size_t batch_only = arguments.size();
+    fault without_batch = fault::none;
+    const auto needs_batch = [&](std::size_t at, fault what) {
+        if (batch_only == arguments.size()) {
+            batch_only = at;
+            without_batch = what;
+        }
+    };
+    std::size_t mistake_at = arguments.size();
+    const auto mistake = [&](fault what, std::size_t at, std::string_view argument) {
+        if (command.mistake == fault::none) {
+            command.mistake = what;
+            command.named = argument;
+            mistake_at = at;
+        }
+    };
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        std::string_view list;
+        bool has_list = false;
+        std::string_view jobs;
+        bool has_jobs = false;
         if (options && argument == "--") {
             options = false;
-        } else if (options && (argument == "-j" || argument == "--jobs")) {
-            given.jobs_option = argument;
-            given.jobs = i + 1 < argc ? jobs_in(argv[i + 1]) : 0;
-            if (given.jobs == 0) {
-                given.run = mode::mistake;
-                given.mistake = i + 1 < argc ? argv[i + 1] : "";
-                given.jobs_value = true;
-                return given;
-            }
-            ++i;
         } else if (options && (argument == "-h" || argument == "--help" || platform_help(argument))) {
             help = true;
         } else if (options && argument == "--version") {
             version = true;
         } else if (options && (argument == "-b" || argument == "--batch")) {
             batch = true;
+        } else if (options && (argument == "-a" || argument == "--append")) {
+            command.append = true;
+            needs_batch(i, fault::needs_batch);
+        } else if (options && (argument == "-f" || argument == "--fields")) {
+            needs_batch(i, fault::needs_batch);
+            if (i + 1 == arguments.size()) {
+                mistake(fault::no_list, i, argument);
+                continue;
+            }
+            list = arguments[++i];
+            has_list = true;
+        } else if (options &&
+                   (argument.starts_with("--fields=") || (argument.starts_with("-f") && argument.size() > 2))) {
+            needs_batch(i, fault::needs_batch);
+            list = std::string_view(argument).substr(argument[1] == 'f' ? 2 : 9);
+            has_list = true;
+        } else if (options && (argument == "-j" || argument == "--jobs")) {
+            needs_batch(i, fault::needs_batch);
+            if (i + 1 == arguments.size()) {
+                mistake(fault::no_jobs, i, argument);
+                continue;
+            }
+            jobs = arguments[++i];
+            has_jobs = true;
+        } else if (options &&
+                   (argument.starts_with("--jobs=") || (argument.starts_with("-j") && argument.size() > 2))) {
+            needs_batch(i, fault::needs_batch);
+            jobs = std::string_view(argument).substr(argument[1] == 'j' ? 2 : 7);
+            has_jobs = true;
+        } else if (options && argument.size() > 1 && argument[0] == '-') {
+            mistake(fault::unknown_option, i, argument);
         } else {
-            given.run = mode::mistake;
-            given.mistake = argument;
-            given.option = options && argument.size() > 1 && argument[0] == '-';
-            given.jobs_option = {};
-            return given;
+            command.inputs.push_back(argument);
+            needs_batch(i, fault::unexpected_argument);
         }
+        if (has_list) {
+            const fault wrong = read_list(list, numbers, command.listed);
+            if (wrong != fault::none)
+                mistake(wrong, i, list);
+        }
+        if (has_jobs && (command.jobs = jobs_in(jobs)) == 0)
+            mistake(fault::bad_jobs, i, jobs);
     }
-    given.run = help ? mode::help : version ? mode::version : batch ? mode::batch : mode::dialogue;
-    // -j without batch mode is a mistake in itself.
-    if (given.run == mode::dialogue && !given.jobs_option.empty())
-        given.run = mode::mistake;
-    return given;
+    // Without --batch, the first argument that needs it is a mistake too,
+    // unless one comes before it.
+    if (!batch && batch_only <= mistake_at && batch_only < arguments.size()) {
+        command.mistake = without_batch;
+        command.named = arguments[batch_only];
+    }
+    if (command.mistake != fault::none)
+        command.run = mode::mistake;
+    else
+        command.run = help ? mode::help : version ? mode::version : batch ? mode::batch : mode::dialogue;
+    return command;
 }
 
 unsigned default_jobs()
@@ -79,23 +175,38 @@ unsigned default_jobs()
 int answer(const command& command, const char* program, std::string_view help)
 {
     if (command.run == mode::mistake) {
+        std::string named(1, '\'');
+        named.append(diagnostics::printable(command.named, 80)).append(1, '\'');
         std::string message;
-        if (command.jobs_value)
-            message.append("'")
-                .append(command.jobs_option)
-                .append("' wants a number of jobs from 1 to ")
-                .append(std::to_string(most_jobs))
-                .append(", not '")
-                .append(diagnostics::printable(command.mistake, 80))
-                .append("'");
-        else if (!command.jobs_option.empty())
-            message.append("'").append(command.jobs_option).append("' goes only with --batch");
-        else
-            message.append(command.option ? "unknown option '" : "unexpected argument '")
-                .append(diagnostics::printable(command.mistake, 80))
-                .append("'");
-        message.append("; see '").append(program).append(" --help'");
-        diagnostics::complain(program, message);
+        switch (command.mistake) {
+        case fault::unknown_option:
+            message = "unknown option " + named;
+            break;
+        case fault::needs_batch:
+            message = named + " works with --batch only";
+            break;
+        case fault::no_list:
+            message = named + " needs a list of fields, as in -f 2,3";
+            break;
+        case fault::bad_list:
+            message = "field list " + named + " is not a list of field numbers, as in 2,3";
+            break;
+        case fault::list_size:
+            message = "field list " + named + " does not name each field of a calculation once";
+            break;
+        case fault::no_jobs:
+            message = named + " needs a number of jobs, as in -j 4";
+            break;
+        case fault::bad_jobs:
+            message = "number of jobs " + named + " is not a number from 1 to " + std::to_string(most_jobs);
+            break;
+        default:
+            message = "unexpected argument " + named;
+            if (names_file(command.named))
+                message += "; to read a file, use --batch FILE";
+            break;
+        }
+        diagnostics::complain(program, message + "; see '" + program + " --help'");
         return 2;
     }
     const std::string text = command.run == mode::help ? std::string(help)

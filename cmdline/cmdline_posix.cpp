@@ -1,15 +1,22 @@
 // SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
 // SPDX-License-Identifier: MIT
 
-// The command line on POSIX systems, which have no spelling of their own
-// for help. The processors a process may run on are its affinity mask where
-// the system has one (Linux: sched_getaffinity, found by CMake).
+// The command line on POSIX systems, whose arguments are bytes as given and
+// which have no spelling of their own for help. The processors a process may
+// run on are its affinity mask where the system has one (Linux:
+// sched_getaffinity, found by CMake).
+
+#include <sched.h>
+#include <sys/stat.h>
 
 #include "cmdline.h"
 
-#include <sched.h>
-
 namespace cmdline {
+
+std::vector<std::string> arguments(int argc, char** argv)
+{
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
 
 bool platform_help(std::string_view)
 {
@@ -25,6 +32,12 @@ unsigned processors()
         return static_cast<unsigned>(CPU_COUNT(&allowed));
 #endif
     return 0;
+}
+
+bool names_file(const std::string& name)
+{
+    struct stat status { };
+    return ::stat(name.c_str(), &status) == 0;
 }
 
 }

@@ -44,14 +44,18 @@ class Options(unittest.TestCase):
                     status, out, err, read = self.run_with(program, arguments)
                     self.assertEqual((status, err, read), (0, b"", False))
                     text = out.decode()
-                    self.assertTrue(text.startswith(f"Usage: {name(program)} [-b | --batch [-j N | --jobs N]]"), text)
-                    for option in ("-b, --batch", "-j, --jobs N", "-h, --help", "--version", f"  {name(program)}\n",
-                                   f"  {name(program)} --batch < "):
+                    self.assertTrue(text.startswith(f"Usage: {name(program)} [-b | --batch [-a | --append] "
+                                                    "[-f LIST | --fields LIST] [-j N | --jobs N]"), text)
+                    for option in ("-b, --batch", "-a, --append", "-f, --fields LIST", "-j, --jobs N", "-h, --help",
+                                   "--version",
+                                   f"  {name(program)}\n", f"  {name(program)} --batch < ",
+                                   f"  {name(program)} --batch --append "):
                         self.assertIn(option, text.replace("\r\n", "\n"))
 
     def test_version(self):
         for program in (SKYREND, PACEWELL):
-            for arguments in (["--version"], ["--batch", "--version"], ["--version", "--"]):
+            for arguments in (["--version"], ["--batch", "--version"], ["--version", "--"],
+                              ["--version", "-b", "extra"], ["-b", "-a", "--version", "-"]):
                 with self.subTest(program=name(program), arguments=arguments):
                     self.assertEqual(self.run_with(program, arguments),
                                      (0, as_written(f"{name(program)} {VERSION}\n".encode()), b"", False))
@@ -68,10 +72,15 @@ class Options(unittest.TestCase):
             (["-hb"], "-hb", True),
             (["--help", "--bogus"], "--bogus", True),
             (["--bogus", "--help"], "--bogus", True),
-            (["--version", "-b", "extra"], "extra", False),
+            (["--version", "extra"], "extra", False),
+            (["bodies.txt", "--bogus", "-b"], "--bogus", True),
+            (["-b", "--bogus", "bodies.txt"], "--bogus", True),
             (["--", "--help"], "--help", False),
             (["--", "--"], "--", False),
             (["--\x1b[2J"], "--\\x1B[2J", True),
+            (["\u200b"], "\\u{200B}", False),
+            (["--batch\u202e"], "--batch\\u{202E}", True),
+            (["-b\u00a0"], "-b\\u{00A0}", True),
         ]
         if not WINDOWS:
             cases.append((["/?"], "/?", False))
@@ -84,28 +93,61 @@ class Options(unittest.TestCase):
                         f"{name(program)}: {what} '{named}'; see '{name(program)} --help'\n".encode()))
                     self.assertEqual((status, out, read), (2, b"", False))
 
+    def test_what_needs_batch_mode_and_field_lists(self):
+        with tempfile.NamedTemporaryFile(suffix=".csv") as existing:
+            there = existing.name
+            hint = "; to read a file, use --batch FILE"
+            cases = [  # the arguments, the message before "; see ..."
+                ([there], f"unexpected argument '{there}'{hint}"),
+                (["-a", there], f"'-a' works with --batch only"),
+                (["nowhere.csv", "-a"], "unexpected argument 'nowhere.csv'"),
+                (["--", there], f"unexpected argument '{there}'{hint}"),
+                (["-"], "unexpected argument '-'"),
+                (["--append"], "'--append' works with --batch only"),
+                (["-f", "2,3"], "'-f' works with --batch only"),
+                (["-f2,3"], "'-f2,3' works with --batch only"),
+                (["--fields=2,3", "-b", "--bogus"], "unknown option '--bogus'"),
+                (["-b", "-f"], "'-f' needs a list of fields, as in -f 2,3"),
+                (["-b", "--fields"], "'--fields' needs a list of fields, as in -f 2,3"),
+                (["-b", "-f", "2,x"], "field list '2,x' is not a list of field numbers, as in 2,3"),
+                (["-b", "-f", "0,1"], "field list '0,1' is not a list of field numbers, as in 2,3"),
+                (["-b", "-f", "3-2"], "field list '3-2' is not a list of field numbers, as in 2,3"),
+                (["-b", "-f", "2,,3"], "field list '2,,3' is not a list of field numbers, as in 2,3"),
+                (["-b", "-f", "-3"], "field list '-3' is not a list of field numbers, as in 2,3"),
+                (["-b", "-f", "2"], "field list '2' does not name each field of a calculation once"),
+                (["-b", "-f", "2,2"], "field list '2,2' does not name each field of a calculation once"),
+                (["-b", "-f", "1-3"], "field list '1-3' does not name each field of a calculation once"),
+                (["-b", "--fields", "1,2,3"], "field list '1,2,3' does not name each field of a calculation once"),
+            ]
+            for arguments, what in cases:
+                with self.subTest(arguments=arguments):
+                    status, out, err, read = self.run_with(SKYREND, arguments)
+                    self.assertEqual(err, as_written(f"skyrend: {what}; see 'skyrend --help'\n".encode()))
+                    self.assertEqual((status, out, read), (2, b"", False))
     def test_jobs(self):
         # A number of jobs from 1 to 64, only with batch mode; anything else
         # is refused before anything is read.
-        for arguments in (["-b", "-j", "1"], ["--batch", "--jobs", "64"], ["-j", "08", "-b"], ["-b", "-j", "3"]):
+        for arguments in (["-b", "-j", "1"], ["--batch", "--jobs", "64"], ["-j", "08", "-b"], ["-b", "-j3"],
+                          ["-b", "--jobs=2"]):
             with self.subTest(arguments=arguments):
                 self.assertEqual(self.run_with(SKYREND, arguments), (0, as_written(b"11.1824\n"), b"", True))
-        wants = "wants a number of jobs from 1 to 64, not"
         for arguments, message in [
-                (["-b", "-j", "0"], f"'-j' {wants} '0'"),
-                (["-b", "-j", "65"], f"'-j' {wants} '65'"),
-                (["-b", "--jobs", "4x"], f"'--jobs' {wants} '4x'"),
-                (["-b", "-j", "-1"], f"'-j' {wants} '-1'"),
-                (["-b", "-j", "+4"], f"'-j' {wants} '+4'"),
-                (["-b", "-j", "99999999999999999999"], f"'-j' {wants} '99999999999999999999'"),
-                (["-b", "-j", ""], f"'-j' {wants} ''"),
-                (["-b", "-j"], f"'-j' {wants} ''"),
-                (["--help", "-j", "0"], f"'-j' {wants} '0'"),
-                (["-j4", "-b"], "unknown option '-j4'"),
-                (["--jobs=4", "-b"], "unknown option '--jobs=4'"),
-                (["-j", "4"], "'-j' goes only with --batch"),
-                (["--jobs", "4", "--"], "'--jobs' goes only with --batch"),
-                (["-b", "--", "-j", "4"], "unexpected argument '-j'")]:
+                (["-b", "-j", "0"], "number of jobs '0' is not a number from 1 to 64"),
+                (["-b", "-j", "65"], "number of jobs '65' is not a number from 1 to 64"),
+                (["-b", "--jobs", "4x"], "number of jobs '4x' is not a number from 1 to 64"),
+                (["-b", "-j", "-1"], "number of jobs '-1' is not a number from 1 to 64"),
+                (["-b", "-j", "+4"], "number of jobs '+4' is not a number from 1 to 64"),
+                (["-b", "-j", "99999999999999999999"],
+                 "number of jobs '99999999999999999999' is not a number from 1 to 64"),
+                (["-b", "-j", ""], "number of jobs '' is not a number from 1 to 64"),
+                (["-b", "-j0"], "number of jobs '0' is not a number from 1 to 64"),
+                (["-b", "--jobs="], "number of jobs '' is not a number from 1 to 64"),
+                (["-b", "-j"], "'-j' needs a number of jobs, as in -j 4"),
+                (["-b", "--jobs"], "'--jobs' needs a number of jobs, as in -j 4"),
+                (["--help", "-b", "-j", "0"], "number of jobs '0' is not a number from 1 to 64"),
+                (["--help", "-j", "0"], "'-j' works with --batch only"),
+                (["-j", "4"], "'-j' works with --batch only"),
+                (["--jobs=4", "--"], "'--jobs=4' works with --batch only")]:
             with self.subTest(arguments=arguments):
                 self.assertEqual(self.run_with(PACEWELL, arguments),
                                  (2, b"", as_written(f"pacewell: {message}; see 'pacewell --help'\n".encode()), False))
@@ -113,7 +155,12 @@ class Options(unittest.TestCase):
     def test_modes(self):
         for arguments, expected in [([], sky_pass("11.1824") + MASS), (["--"], sky_pass("11.1824") + MASS),
                                     (["-b"], b"11.1824\n"), (["--batch"], b"11.1824\n"),
-                                    (["--batch", "--"], b"11.1824\n"), (["-b", "--batch"], b"11.1824\n")]:
+                                    (["--batch", "--"], b"11.1824\n"), (["-b", "--batch"], b"11.1824\n"),
+                                    (["-b", "-"], b"11.1824\n"), (["-b", "--", "-"], b"11.1824\n"),
+                                    (["-b", "-a"], b"5.972e24 6371 11.1824\n"),
+                                    (["-b", "-f", "2,1"], b"1.19295e-20\n"),
+                                    (["-b", "-f2,1"], b"1.19295e-20\n"), (["-b", "--fields=1-2"], b"11.1824\n"),
+                                    (["-b", "--fields", "1,2", "--append", "-", "-"], b"5.972e24 6371 11.1824\n")]:
             with self.subTest(arguments=arguments):
                 self.assertEqual(self.run_with(SKYREND, arguments)[:3], (0, as_written(expected), b""))
 
