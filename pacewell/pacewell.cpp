@@ -16,6 +16,8 @@
 
 namespace {
 
+// The usage text up to the program's own options; cmdline::answer adds what
+// both programs share.
 constexpr std::string_view help = "Usage: pacewell [-b | --batch]\n"
                                   "       pacewell -h | --help | --version\n"
                                   "\n"
@@ -25,6 +27,10 @@ constexpr std::string_view help = "Usage: pacewell [-b | --batch]\n"
                                   "for the other two, and prints the result, one calculation after another\n"
                                   "until the input ends.\n"
                                   "\n"
+                                  "Examples:\n"
+                                  "  pacewell\n"
+                                  "  pacewell --batch < motion.csv > results.txt\n"
+                                  "\n"
                                   "Options:\n"
                                   "  -b, --batch  read standard input line by line, each line the choice and\n"
                                   "               the two inputs in the order the dialogue asks for them\n"
@@ -32,13 +38,7 @@ constexpr std::string_view help = "Usage: pacewell [-b | --batch]\n"
                                   "               separated by blanks, tabs or a comma, and write the result\n"
                                   "               alone for each, one a line; blank lines, lines starting\n"
                                   "               with # and a header line are passed over, and a bad line\n"
-                                  "               is reported on standard error\n"
-                                  "  -h, --help   show this help\n"
-                                  "  --version    show the version\n"
-                                  "\n"
-                                  "Examples:\n"
-                                  "  pacewell\n"
-                                  "  pacewell --batch < motion.csv > results.txt\n";
+                                  "               is reported on standard error\n";
 
 // Each result is computed in single precision, so it is the exact product or
 // quotient rounded once.

@@ -20,6 +20,8 @@
 
 namespace {
 
+// The usage text up to the program's own options; cmdline::answer adds what
+// both programs share.
 constexpr std::string_view help = "Usage: skyrend [-b | --batch]\n"
                                   "       skyrend -h | --help | --version\n"
                                   "\n"
@@ -30,18 +32,16 @@ constexpr std::string_view help = "Usage: skyrend [-b | --batch]\n"
                                   "velocity and waits for a key (Enter clears the window), one calculation\n"
                                   "after another until the input ends.\n"
                                   "\n"
+                                  "Examples:\n"
+                                  "  skyrend\n"
+                                  "  skyrend --batch < bodies.csv > velocities.txt\n"
+                                  "\n"
                                   "Options:\n"
                                   "  -b, --batch  read standard input line by line, each line a mass and a\n"
                                   "               radius separated by blanks, tabs or a comma, and write the\n"
                                   "               escape velocity alone for each, one a line; blank lines,\n"
                                   "               lines starting with # and a header line are passed over,\n"
-                                  "               and a bad line is reported on standard error\n"
-                                  "  -h, --help   show this help\n"
-                                  "  --version    show the version\n"
-                                  "\n"
-                                  "Examples:\n"
-                                  "  skyrend\n"
-                                  "  skyrend --batch < bodies.csv > velocities.txt\n";
+                                  "               and a bad line is reported on standard error\n";
 
 // Twice the gravitational constant, in m^3 kg^-1 s^-2.
 constexpr float gravitation_factor = 1.334e-10f;
