@@ -589,6 +589,7 @@ class BatchScreen(unittest.TestCase):
             s.wait_screen(["5.972e24 6371", "11.1824", "4.867e24 n/a", bad], cursor=(0, 4))
             # Enter on an empty line neither clears the window nor writes.
             s.press("Enter")
+            s.wait(lambda lines: s.cursor() == (0, 5), "the Enter's echo")
             type_line(s, "7.342e22,1737.4")
             s.wait_screen(["5.972e24 6371", "11.1824", "4.867e24 n/a", bad, "", "7.342e22,1737.4", "2.3743"],
                           cursor=(0, 7))
