@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "console.h"
 #include "diagnostics.h"
-#include "extract_float.h"
-#include "numread.h"
+#include "number.h"
 
 namespace batch {
 
@@ -19,12 +19,6 @@ namespace {
 
 // How much of a bad line a message shows.
 constexpr std::size_t shown_bytes = 80;
-
-// The white space of the classic locale, which the dialogue skips.
-bool is_space(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
 
 std::size_t skip_space(std::string_view line, std::size_t i)
 {
@@ -136,7 +130,8 @@ int run(std::istream& in, std::ostream& out, const calculation& calculation)
             break;
         }
     }
-    const int status = finish(out, calculation.program);
+    out.flush();
+    const int status = console::finish(calculation.program);
     return status != 0 ? status : all_good ? 0 : 1;
 }
 

@@ -1,16 +1,21 @@
 // SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
 // SPDX-License-Identifier: MIT
 
-// The controlling terminal in key mode, shared by everything in the POSIX
-// terminal layer that reads keys: entered and left by one pair of functions,
-// and left on every way out a signal can take.
-#ifndef TERMINAL_KEYMODE_POSIX_H
-#define TERMINAL_KEYMODE_POSIX_H
+// The controlling terminal in key mode, for everything in the POSIX console
+// that reads keys: one scope object, which enters key mode in one place and
+// leaves it on every way out, a signal's included.
+#ifndef CONSOLE_KEYMODE_POSIX_H
+#define CONSOLE_KEYMODE_POSIX_H
 
+#include <csignal>
 #include <cstddef>
 #include <string>
 
-namespace terminal {
+#include <termios.h>
+
+#include "keys.h"
+
+namespace console {
 
 // Returns a descriptor of the process's controlling terminal, opened once,
 // or -1 if the process has none.
@@ -19,48 +24,80 @@ int tty();
 // Writes size bytes of data to the terminal; returns false if it cannot.
 bool write_tty(const char* data, std::size_t size);
 
-// Puts the terminal in key mode: no echo, no line editing, no CR-to-NL
-// translation, no flow-control keys; the signal keys (Ctrl-C, Ctrl-Z,
-// Ctrl-\) still work. First waits for any other process in key mode on the
-// same terminal to leave it, so each saves the modes the terminal really
-// has. Typed-ahead input is kept. Returns false, with everything as it was,
-// if the terminal cannot be put in key mode, or not without changing it
-// under the job in the foreground.
-bool enter_key_mode();
+// The terminal in key mode for as long as the object lives: no echo, no line
+// editing, no CR-to-NL translation, no flow-control keys; the signal keys
+// (Ctrl-C, Ctrl-Z, Ctrl-\) still work. Typed-ahead input is kept.
+//
+// While it lives, every signal that would end the process restores the
+// terminal's modes before it takes effect, and one that stops it restores
+// them, lets the stop happen, and on continuing enters key mode again, from
+// the same one place the constructor enters it.
+class key_mode {
+public:
+    // Enters key mode. First waits for any other process in key mode on the
+    // same terminal to leave it, so the modes saved are the terminal's own.
+    // entered() then says whether it worked: not if the process has no
+    // terminal, the terminal's modes cannot be set, or not without changing
+    // them under the job in the foreground; then everything is as it was.
+    key_mode();
 
-// Returns whether the process was stopped and continued since the last
-// call, as enter_key_mode or read_tty_byte let a signal take effect, and
-// forgets it.
-bool take_resumed();
+    // Puts the terminal back in the modes it found and lets the next process
+    // have its turn. Signals caught meanwhile then take effect as they would
+    // have: this returns only if the process lives on.
+    ~key_mode();
 
-// Puts the terminal back in the modes enter_key_mode found, and lets the
-// next process have its turn. Signals caught in key mode then take effect as
-// they would have: this returns only if the process lives on.
-void leave_key_mode();
+    key_mode(const key_mode&) = delete;
+    key_mode& operator=(const key_mode&) = delete;
+    key_mode(key_mode&&) = delete;
+    key_mode& operator=(key_mode&&) = delete;
 
-// What read_tty_byte returns instead of a byte.
-constexpr int no_byte = -1;
-constexpr int resumed_byte = -2;
-constexpr int resized_byte = -3;
+    bool entered() const
+    {
+        return entered_;
+    }
 
-// In key mode, waits for a byte from the terminal and returns it; returns
-// no_byte if none came within timeout_ms milliseconds (never, if negative)
-// or the terminal cannot be read. A signal that ends or stops the process,
-// arriving meanwhile, leaves key mode to take effect; if the process lives
-// on, key mode is entered again and the wait goes on, except after a stop:
-// then resumed_byte is returned, so that what the screen showed can be shown
-// again. resized_byte says the window has changed its size.
-int read_tty_byte(int timeout_ms);
+    // Returns whether the process was stopped and continued since key mode
+    // was entered or this was last asked, and forgets it.
+    bool take_resumed();
 
-// How read_key_bytes ended.
-enum class key_read { key, resumed, resized, failed };
+    // Waits for one keystroke and returns it whole, with the bytes it came
+    // as. Returns key::resumed if the process was stopped and continued
+    // meanwhile, key::resized if the window changed its size, and key::none
+    // if the terminal cannot be read (or key mode was lost).
+    keystroke read_key();
 
-// In key mode, waits for one keystroke and puts all the bytes it came as in
-// key, returning key_read::key. Returns, with key empty, key_read::resumed
-// if the process was stopped and continued meanwhile, key_read::resized if
-// the window changed its size, and key_read::failed if the terminal cannot
-// be read.
-key_read read_key_bytes(std::string& key);
+    // Returns whether a byte from the terminal is waiting to be read.
+    bool byte_waiting() const;
+
+    // What the fault handler undoes, signal-safely. Not for other callers.
+    void restore_for_fault() const;
+
+private:
+    // The one place key mode is entered; returns entered().
+    bool enter();
+    // Undoes what enter did, the modes only if modes_set, and lets the
+    // signals caught meanwhile take effect.
+    void leave(bool modes_set);
+    // Waits for a byte for at most timeout_ms milliseconds (never, if
+    // negative); returns key::text with the byte, or the event that came.
+    key read_byte(int timeout_ms, unsigned char& byte);
+    void catch_signals();
+    void block_signals();
+    bool take_turn();
+    bool try_turn();
+    void give_turn();
+    bool modes_are_ours() const;
+    bool set_key_mode(bool& usable) const;
+
+    struct sigaction previous_[NSIG] = {};
+    bool taken_[NSIG] = {};
+    sigset_t outside_mask_ = {};
+    termios saved_modes_ = {};
+    bool entered_ = false;
+    bool modes_set_ = false;
+    bool turn_taken_ = false;
+    bool resumed_ = false;
+};
 
 }
 

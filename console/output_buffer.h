@@ -3,13 +3,13 @@
 
 // The buffer between std::cout and standard output, shared by the platforms;
 // only the writing itself differs.
-#ifndef STREAMS_OUTPUT_BUFFER_H
-#define STREAMS_OUTPUT_BUFFER_H
+#ifndef CONSOLE_OUTPUT_BUFFER_H
+#define CONSOLE_OUTPUT_BUFFER_H
 
 #include <cstddef>
 #include <streambuf>
 
-namespace streams {
+namespace console {
 
 // Writes standard output a buffer at a time, when the buffer is full or the
 // stream is flushed. Once a write has failed every later one fails too,
@@ -36,18 +36,12 @@ protected:
 private:
     // Writes out and empties the buffer; returns false if that failed, now
     // or before.
-    bool empty();
+    bool write_out();
 
     static constexpr std::size_t size = 65536;
     char buffer_[size];
     bool failed_ = false;
 };
-
-// The platform's part, in streams_posix.cpp and streams_windows.cpp.
-
-// Writes all size bytes of data to standard output, waiting however the
-// descriptor was left (blocking or not). Returns false if a write failed.
-bool write_output(const char* data, std::size_t size);
 
 }
 

@@ -4,21 +4,22 @@
 // The keyboard and the window on a POSIX system: the process's controlling
 // terminal (/dev/tty), whatever standard input and output are.
 //
-// Sequences that clear_window writes:
+// Sequences written:
+//   CR         to the start of the line, where the pause is shown again
+//   ESC [ K    erase to the end of the line
 //   ESC [ H    cursor home
 //   ESC [ 2 J  erase the display
 //   ESC [ 3 J  erase the scrollback
 
-#include "terminal.h"
+#include "platform.h"
 
 #include <iostream>
-#include <string>
 
 #include <unistd.h>
 
 #include "keymode_posix.h"
 
-namespace terminal {
+namespace console {
 
 namespace {
 
@@ -31,31 +32,31 @@ bool output_seen()
 
 }
 
-int read_key(std::string_view shown)
+bool read_key(std::string_view shown)
 {
     // A pause that cannot wait is over at once, as if a key other than Enter
     // had been pressed.
-    const int no_key = 0;
-    if (tty() < 0 || !std::cout.flush() || !enter_key_mode())
-        return no_key;
+    if (tty() < 0 || !std::cout.flush())
+        return false;
+    key_mode mode;
+    if (!mode.entered())
+        return false;
     // Stopped as it reached for the terminal, as in a background job, and
     // now continued: the shell has had the screen meanwhile.
-    bool show_again = take_resumed();
-    std::string key;
-    key_read got;
-    do {
-        if (show_again && output_seen() && !(std::cout << shown).flush()) {
-            got = key_read::failed;
-            break;
-        }
-        got = read_key_bytes(key);
-        show_again = got == key_read::resumed;
-    } while (got == key_read::resumed || got == key_read::resized);
-    leave_key_mode();
-    return got == key_read::key ? static_cast<unsigned char>(key[0]) : no_key;
+    bool show_again = mode.take_resumed();
+    for (;;) {
+        // From the start of the line, which may still show it from before
+        // the stop, so it never stands there twice.
+        if (show_again && output_seen() && !(std::cout << '\r' << shown << "\x1b[K").flush())
+            return false;
+        const keystroke got = mode.read_key();
+        if (got.code != key::resumed && got.code != key::resized)
+            return got.code == key::enter;
+        show_again = got.code == key::resumed;
+    }
 }
 
-void clear_window()
+void clear_screen()
 {
     std::cout.flush();
     if (tty() < 0)

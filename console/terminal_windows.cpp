@@ -8,7 +8,7 @@
 // come as two: a prefix (0 or 0xE0), then the key's own code; read_key takes
 // both, so that the next pause still waits.
 
-#include "terminal.h"
+#include "platform.h"
 
 #include <conio.h>
 #include <cstdio>
@@ -38,32 +38,34 @@ bool has_keyboard()
 
 }
 
-namespace terminal {
+namespace console {
 
-int read_key(std::string_view)
+bool read_key(std::string_view)
 {
     // A pause that cannot wait is over at once, as if a key other than Enter
     // had been pressed.
-    const int no_key = 0;
-    if (!has_keyboard())
-        return no_key;
-    if (!std::cout.flush())
-        return no_key;
+    if (!has_keyboard() || !std::cout.flush())
+        return false;
+    // The code _getch reports for the Enter key.
+    const int enter = 13;
     const int key = _getch();
-    if (key == EOF)
-        return no_key;
     if (key == 0 || key == 0xE0)
         _getch();
-    return key;
+    return key == enter;
+}
+
+bool lines_editable()
+{
+    // The console's own line input edits the lines and keeps a history.
+    return false;
 }
 
 line_read read_line(std::string_view, std::string&)
 {
-    // The console's own line input edits the line and keeps a history.
     return line_read::unavailable;
 }
 
-void clear_window()
+void clear_screen()
 {
     std::cout.flush();
     // "cls" clears the window only when it writes to it; into a redirected

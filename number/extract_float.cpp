@@ -8,7 +8,7 @@
 // value that overflows, and keeps one that underflows. Instead of the token's
 // text, the scan keeps only what can still decide the rounded value.
 
-#include "extract_float.h"
+#include "number.h"
 
 #include <algorithm>
 #include <bit>
@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <limits>
 #include <system_error>
+
+#include "powers_of_ten.h"
 
 namespace {
 
@@ -184,10 +186,6 @@ template <class Source> void scan(Source& in, Token& token)
     }
 }
 
-// Exact powers of ten in double: 10^22 = 2^22 * 5^22, and 5^22 < 2^53.
-constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 // Converts w * 10^q to the nearest float, for a w below 10^15 (so exact in
 // double), in one rounding to double and one to float; returns false where
 // that could round twice the wrong way. The double is within half a double
@@ -258,12 +256,6 @@ std::ios_base::iostate convert(const Token& token, float& value)
     }
     value = sign * magnitude;
     return std::ios_base::goodbit;
-}
-
-// The white space of the classic locale, which the stream skips.
-bool is_space(int c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 }

@@ -11,8 +11,7 @@
 
 #include "batch.h"
 #include "cmdline.h"
-#include "numread.h"
-#include "streams.h"
+#include "console.h"
 
 namespace {
 
@@ -80,7 +79,7 @@ int main(int argc, char** argv)
     if (command.run != cmdline::mode::dialogue && command.run != cmdline::mode::batch)
         return cmdline::answer(command, "pacewell", help);
     const bool batch_mode = command.run == cmdline::mode::batch;
-    streams::prepare(batch_mode ? streams::line_editing::off : streams::line_editing::on);
+    console::open(batch_mode ? console::line_editing::off : console::line_editing::on);
     if (batch_mode)
         return batch::run(std::cin, std::cout, {"pacewell", "a choice and two numbers", 3, result_of});
 
@@ -91,37 +90,32 @@ int main(int argc, char** argv)
     float time = 0;
 
     for (;;) {
-        if (!read_number(std::cin, std::cout, "Type 1 (speed), 2 (distance) or 3 (time) and press enter: ", choice))
-            return finish(std::cout, "pacewell");
-        std::cout << '\n';
+        if (!console::read_number("Type 1 (speed), 2 (distance) or 3 (time) and press enter: ", choice))
+            return console::finish("pacewell");
+        console::write("\n");
 
         if (choice == 2.0f) {
-            if (!read_number(std::cin, std::cout,
-                             "To get distance (m), enter speed (m/s), and press enter: ", speed) ||
-                !read_number(std::cin, std::cout, "To get distance (m), enter time (s), and press enter: ", time))
-                return finish(std::cout, "pacewell");
+            if (!console::read_number("To get distance (m), enter speed (m/s), and press enter: ", speed) ||
+                !console::read_number("To get distance (m), enter time (s), and press enter: ", time))
+                return console::finish("pacewell");
             distance = distance_of(speed, time);
-            std::cout << "\nDistance (m) is: ";
-            write_number(std::cout, distance);
-            std::cout << "\n\n";
+            console::write("\nDistance (m) is: ");
+            console::write_number(distance);
         } else if (choice == 3.0f) {
-            if (!read_number(std::cin, std::cout,
-                             "To get time (s), enter distance (m), and press enter: ", distance) ||
-                !read_number(std::cin, std::cout, "To get time (s), enter speed (m/s), and press enter: ", speed))
-                return finish(std::cout, "pacewell");
+            if (!console::read_number("To get time (s), enter distance (m), and press enter: ", distance) ||
+                !console::read_number("To get time (s), enter speed (m/s), and press enter: ", speed))
+                return console::finish("pacewell");
             time = time_of(distance, speed);
-            std::cout << "\nTime (s) is: ";
-            write_number(std::cout, time);
-            std::cout << "\n\n";
+            console::write("\nTime (s) is: ");
+            console::write_number(time);
         } else {
-            if (!read_number(std::cin, std::cout,
-                             "To get speed (m/s), enter distance (m), and press enter: ", distance) ||
-                !read_number(std::cin, std::cout, "To get speed (m/s), enter time (s), and press enter: ", time))
-                return finish(std::cout, "pacewell");
+            if (!console::read_number("To get speed (m/s), enter distance (m), and press enter: ", distance) ||
+                !console::read_number("To get speed (m/s), enter time (s), and press enter: ", time))
+                return console::finish("pacewell");
             speed = speed_of(distance, time);
-            std::cout << "\nSpeed (m/s) is: ";
-            write_number(std::cout, speed);
-            std::cout << "\n\n";
+            console::write("\nSpeed (m/s) is: ");
+            console::write_number(speed);
         }
+        console::write("\n\n");
     }
 }

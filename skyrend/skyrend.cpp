@@ -14,9 +14,7 @@
 
 #include "batch.h"
 #include "cmdline.h"
-#include "numread.h"
-#include "streams.h"
-#include "terminal.h"
+#include "console.h"
 
 namespace {
 
@@ -74,26 +72,23 @@ int main(int argc, char** argv)
     if (command.run != cmdline::mode::dialogue && command.run != cmdline::mode::batch)
         return cmdline::answer(command, "skyrend", help);
     const bool batch_mode = command.run == cmdline::mode::batch;
-    streams::prepare(batch_mode ? streams::line_editing::off : streams::line_editing::on);
+    console::open(batch_mode ? console::line_editing::off : console::line_editing::on);
     if (batch_mode)
         return batch::run(std::cin, std::cout, {"skyrend", "body mass and planet radius", 2, escape_velocity_of});
 
     float body_mass = 0;
     float planet_radius = 0;
     for (;;) {
-        if (!read_number(std::cin, std::cout,
-                         "To calculate escape velocity (km/s), enter body mass (kg) and press enter: \n",
-                         body_mass) ||
-            !read_number(std::cin, std::cout,
-                         "To calculate escape velocity (km/s), enter planet radius (km) and press enter: \n",
-                         planet_radius))
-            return finish(std::cout, "skyrend");
+        if (!console::read_number("To calculate escape velocity (km/s), enter body mass (kg) and press enter: \n",
+                                  body_mass) ||
+            !console::read_number(
+                "To calculate escape velocity (km/s), enter planet radius (km) and press enter: \n", planet_radius))
+            return console::finish("skyrend");
 
-        std::cout << "\nEscape velocity is: ";
-        write_number(std::cout, escape_velocity(body_mass, planet_radius));
-        const std::string_view pause = "Press enter to recalculate.";
-        std::cout << " km/s\n\n" << pause;
-        if (terminal::read_key(pause) == terminal::enter)
-            terminal::clear_window();
+        console::write("\nEscape velocity is: ");
+        console::write_number(escape_velocity(body_mass, planet_radius));
+        console::write(" km/s\n\n");
+        if (console::pause("Press enter to recalculate."))
+            console::clear_window();
     }
 }

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "extract_float.h"
+#include "number.h"
 
 namespace float_reading {
 

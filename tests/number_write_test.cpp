@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
 // SPDX-License-Identifier: MIT
 
-// write_number against the stream's own insertion of the same value widened
+// format_number against the stream's own insertion of the same value widened
 // to double, over a spread of every float and the values around each point
 // where the output changes shape: the rounding to 6 digits carrying into a
 // new decade, and the switch between fixed and exponent notation.
@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "numread.h"
+#include "number.h"
 
 namespace {
 
@@ -23,12 +23,13 @@ long differing = 0;
 
 void compare(float value)
 {
-    std::ostringstream ours, streams;
-    write_number(ours, value);
+    char text[number_chars];
+    const std::string ours(text, format_number(text, value));
+    std::ostringstream streams;
     streams << double(value);
     ++compared;
-    if (ours.str() != streams.str() && ++differing <= 10)
-        std::printf("%a: write_number gives \"%s\", the stream \"%s\"\n", double(value), ours.str().c_str(),
+    if (ours != streams.str() && ++differing <= 10)
+        std::printf("%a: format_number gives \"%s\", the stream \"%s\"\n", double(value), ours.c_str(),
                     streams.str().c_str());
 }
 

@@ -23,6 +23,12 @@ PAUSE = "Press enter to recalculate."
 MENU = "Type 1 (speed), 2 (distance) or 3 (time) and press enter: "
 PROMPT = "shell$ "
 
+# The signals of a fault, which a handler must not simply return from.
+FAULTS = ["SIGSEGV", "SIGBUS", "SIGFPE", "SIGILL", "SIGTRAP", "SIGSYS", "SIGABRT"]
+# The build with the address sanitizer, whose handlers report these.
+SANITIZED = os.environ.get("CALC_SANITIZE") == "ON"
+ASAN_HANDLED = ["SIGSEGV", "SIGBUS", "SIGFPE"]
+
 
 def type_line(screen, text):
     """Types text and Enter at the cursor and waits for their echo."""
@@ -255,6 +261,64 @@ class SkyrendScreen(unittest.TestCase):
                 self.assertIn("modes kept", lines, s.dump())
 
     @posix_only
+    def test_every_signal_that_ends_the_program_restores_the_terminal(self):
+        # At the pause and in the line editor, under a plain sh, which leaves
+        # the modes as the program left them: the signals the C library
+        # leaves to programs, and the fault signals sent by kill, which end
+        # the program by their old action, with no core file left behind.
+        rtmin, rtmax = signal.SIGRTMIN, signal.SIGRTMAX
+        sent = [("SIGSTKFLT", getattr(signal, "SIGSTKFLT", 16)), ("SIGRTMIN", rtmin), ("SIGRTMIN+5", rtmin + 5),
+                ("SIGRTMAX", rtmax)]
+        sent += [(name, getattr(signal, name)) for name in FAULTS]
+        for program, where in [(SKYREND, "the pause"), (PACEWELL, "the editor")]:
+            script = (f"ulimit -c 0; stty -g > before.stty; {program}; printf '\\nstatus %s\\n' $?;"
+                      " stty -g | cmp - before.stty && echo 'modes kept'; exec sleep 60")
+            for name, number in sent:
+                with self.subTest(signal=name, at=where), Screen(["sh", "-c", script]) as s:
+                    if program == SKYREND:
+                        earth(s)
+                        s.wait_screen(EARTH)
+                    else:
+                        at_prompt(s, MENU)
+                        s.type("12")
+                        s.wait(lambda lines: lines[0] == MENU + "12", "the line being edited")
+                    os.kill(child_pid(s, program), number)
+                    s.wait(lambda lines: s.value("#{pane_current_command}") == "sleep", "the script to end")
+                    lines = s.lines()
+                    self.assertIn("modes kept", lines, s.dump())
+                    if SANITIZED and name in ASAN_HANDLED:
+                        # The sanitizer's own handler, put back, reports it.
+                        self.assertTrue(any("AddressSanitizer" in line for line in lines), s.dump())
+                        self.assertIn("status 1", lines, s.dump())
+                    else:
+                        self.assertIn(f"status {128 + number}", lines, s.dump())
+
+    @posix_only
+    def test_a_fault_in_key_mode_restores_the_terminal_and_takes_its_course(self):
+        # A real fault, not a signal sent: the handler puts the old action
+        # back and returns, and the fault happens again; a stack overflow
+        # too, the handler running on a stack of its own. Under the
+        # sanitizers, theirs is the old action, and their report comes.
+        faulting = os.path.abspath(os.environ["KEY_MODE_FAULT"])
+        script = (f"ulimit -c 0; stty -g > before.stty; {faulting} \"$0\" 2> report.txt; printf 'status %s\\n' $?;"
+                  " stty -g | cmp - before.stty && echo 'modes kept'; exec sleep 60")
+        cases = [("unreadable", signal.SIGSEGV, "SEGV on unknown address"), ("overflow", signal.SIGSEGV, "stack-overflow"),
+                 ("abort", signal.SIGABRT, None)]
+        for how, sig, report in cases:
+            with self.subTest(fault=how), Screen(["sh", "-c", script, how]) as s:
+                s.wait(lambda lines: s.value("#{pane_current_command}") == "sleep", "the script to end")
+                lines = s.lines()
+                self.assertIn("in key mode", lines, s.dump())
+                self.assertIn("modes kept", lines, s.dump())
+                with open(os.path.join(s.folder, "report.txt")) as f:
+                    reported = f.read()
+                if SANITIZED and report:
+                    self.assertIn(report, reported)
+                    self.assertIn("status 1", lines, s.dump())
+                else:
+                    self.assertIn(f"status {128 + sig}", lines, s.dump())
+
+    @posix_only
     def test_instances_sharing_a_terminal_leave_its_modes_as_they_were(self):
         # Each pause saves the modes it finds and puts them back: one that
         # found another's key mode would leave the terminal in key mode.
@@ -324,6 +388,34 @@ class SkyrendScreen(unittest.TestCase):
                 self.assertIn("skyrend: cannot write to standard output", lines, s.dump())
                 self.assertIn("status 1", lines, s.dump())
                 self.assertFalse(any("escape velocity" in line for line in lines), s.dump())
+
+    @posix_only
+    def test_stops_and_continues_at_the_pause_leave_one_reminder(self):
+        # A job of its own in the foreground, whose parent does not take the
+        # terminal back when it stops: each continuation writes the reminder
+        # again, over its own line.
+        job = ("import os, signal, sys\n"
+               "child = os.fork()\n"
+               "if child == 0:\n"
+               "    os.setpgid(0, 0)\n"
+               "    signal.signal(signal.SIGTTOU, signal.SIG_IGN)\n"
+               "    os.tcsetpgrp(0, os.getpgrp())\n"
+               "    signal.signal(signal.SIGTTOU, signal.SIG_DFL)\n"
+               "    os.execv(sys.argv[1], sys.argv[1:])\n"
+               "os.waitpid(child, 0)\n")
+        with Screen(["python3", "-c", job, SKYREND]) as s:
+            earth(s)
+            s.wait_screen(EARTH)
+            shell = s.value("#{pane_pid}")
+            pid = int(subprocess.run(["pgrep", "-P", shell], stdout=subprocess.PIPE).stdout.split()[0])
+            for _ in range(30):
+                os.kill(pid, signal.SIGTSTP)
+                s.wait(lambda lines: process_state(pid) == "T", "the stop")
+                os.kill(pid, signal.SIGCONT)
+                s.wait(lambda lines: process_state(pid) == "S", "the wait again")
+            s.wait_screen(EARTH, cursor=(len(PAUSE), 7))
+            s.press("x")
+            s.wait_screen(EARTH[:7] + [PAUSE + MASS], cursor=(0, 8))
 
     @posix_only
     def test_ctrl_z_at_the_pause_suspends_and_fg_resumes_the_wait(self):
@@ -406,34 +498,34 @@ def at_prompt(screen, prompt):
 class LineEditing(unittest.TestCase):
     """The programs' own line editor at the number prompts."""
 
-    def test_edits(self):
-        cases = [  # keys typed at the distance prompt, the line shown, the speed computed
-            (["1737", ("Left", "Left"), "."], "17.37", "17.37"),
-            (["x1737", ("Home", "Delete", "End"), "0"], "17370", "17370"),
-            (["12", ("C-a", "C-d")], "2", "2"),
-            (["1299", ("Left", "Left", "C-k")], "12", "12"),
-            (["9912", ("Left", "Left", "C-u")], "12", "12"),
-            (["5 abc", ("C-w",)], "5", "5"),
-            (["1\u00e92", ("Left", "BSpace")], "12", "12"),
-            (["2", ("C-b",), "3", ("C-f", "C-h"), "4", ("C-e",), "5"], "345", "345"),
-            # Keys with no meaning here leave nothing behind in the line.
-            (["1", ("F5", "C-l", "M-x", "C-Left", "PageUp"), "2"], "12", "12"),
-            # Nor do characters that would not show: a C1 control, a zero
-            # width space, a broken UTF-8 sequence (a lead byte, then a digit).
-            (["12", ("-H", "c2", "9b"), "\u200b", "3", ("-H", "e9"), "4"], "1234", "1234"),
+    def test_each_key_reaches_the_editor(self):
+        # What each key does to a line is the unit tests' business; here,
+        # that the terminal's spelling of it arrives and is drawn.
+        cases = [  # typed, keys, typed after them, the line shown
+            ("12", ("Left",), "3", "132"), ("12", ("C-b",), "3", "132"),
+            ("12", ("Home", "Right"), "3", "132"), ("12", ("C-a", "C-f"), "3", "132"),
+            ("12", ("Home",), "3", "312"), ("12", ("C-a",), "3", "312"),
+            ("12", ("Home", "End"), "3", "123"), ("12", ("C-a", "C-e"), "3", "123"),
+            ("12", ("BSpace",), "3", "13"), ("12", ("C-h",), "3", "13"),
+            ("12", ("Left", "DC"), "3", "13"), ("12", ("Left", "C-d"), "3", "13"),
+            ("12", ("Home", "C-k"), "3", "3"), ("12", ("C-u",), "3", "3"),
+            ("5 12", ("C-w",), "3", "5 3"), ("1", ("Tab",), "2", "1 2"),
+            ("1", ("F5", "C-l", "M-x", "C-Left", "PageUp"), "2", "12"),
         ]
-        for typing, shown, speed in cases:
-            with self.subTest(typing=typing), Screen(argv(PACEWELL)) as s:
-                at_prompt(s, MENU)
-                type_line(s, "1")
-                at_prompt(s, DISTANCE)
-                keys(s, typing)
-                s.wait(lambda lines: lines[2] == DISTANCE + shown, f"the line {shown!r}")
-                s.press("Enter")
-                at_prompt(s, TIME)
-                type_line(s, "1")
-                s.wait_screen([MENU + "1", "", DISTANCE + shown, TIME + "1", "", f"Speed (m/s) is: {speed}", "",
-                               MENU], cursor=(len(MENU), 7))
+        with Screen(argv(PACEWELL)) as s:
+            at_prompt(s, MENU)
+            for before, pressed, after, shown in cases:
+                with self.subTest(keys=pressed):
+                    s.type(before)
+                    s.press(*pressed)
+                    s.type(after)
+                    s.wait(lambda lines: lines[0] == MENU + shown
+                           and s.cursor() == (len(MENU) + shown.index(after) + 1, 0), f"the line {shown!r}")
+                    s.press("C-e", "C-u")
+                    s.wait(lambda lines: lines[0] == MENU.rstrip() and s.cursor() == (len(MENU), 0), "the line empty")
+            s.type("2")
+            s.press("Enter")
+            at_prompt(s, ROWS_DISTANCE[0])
 
     def test_up_recalls_earlier_lines_of_any_prompt(self):
         with Screen(argv(PACEWELL)) as s:
@@ -517,6 +609,82 @@ class LineEditing(unittest.TestCase):
             at_prompt(s, TIME)
             s.type("1\r")
             s.wait(lambda lines: "Speed (m/s) is: 1.23457e+24" in lines, "the speed")
+
+    def test_a_resize_leaves_no_stale_rows(self):
+        # Narrowed, the terminal rewraps the line and pushes what no longer
+        # fits above the cursor into the scrollback; widened, it brings it
+        # back. With pacewell's prompt on the line's row, and with skyrend's
+        # on a row of its own.
+        for program, prompt, shown in [(PACEWELL, MENU, MENU + "12 34 56"), (SKYREND, MASS, "12 34 56")]:
+            with self.subTest(program=os.path.basename(program)), Screen(argv(program), width=80, height=24) as s:
+                if program == PACEWELL:
+                    at_prompt(s, MENU)
+                else:
+                    s.wait_screen([MASS], cursor=(0, 1))
+                s.type("12 34 56")
+                row = 0 if program == PACEWELL else 1
+                s.wait(lambda lines: lines[row] == shown, "the line")
+                s.resize(30, 24)
+                s.wait(lambda lines: s.cursor()[0] == len(shown) % 30 and lines[s.cursor()[1]] == shown[-(len(shown) % 30):],
+                       "the line rewrapped")
+                s.resize(80, 24)
+                expected = [shown] if program == PACEWELL else [MASS.rstrip(), shown]
+                s.wait_screen(expected, cursor=(len(shown), row))
+
+    def test_a_wide_character_in_the_last_column_goes_whole_to_the_next_row(self):
+        with Screen(argv(PACEWELL), width=80, height=24) as s:
+            at_prompt(s, MENU)
+            # The prompt's 58 columns and 21 digits leave one, too few for it.
+            s.type("1" * 21 + "\u4e2d")
+            s.wait_screen([MENU + "1" * 21, "\u4e2d"], cursor=(2, 1))
+            s.type("5")
+            s.wait_screen([MENU + "1" * 21, "\u4e2d5"], cursor=(3, 1))
+            s.press("Left", "Left")
+            s.type("7")
+            s.wait_screen([MENU + "1" * 21 + "7", "\u4e2d5"], cursor=(0, 1))
+
+    def test_a_paste_is_drawn_in_bytes_proportional_to_it(self):
+        # Counted as it reaches the terminal: at most 4 bytes for each byte
+        # pasted, and two screens' worth. Past the line's 4,095 bytes the
+        # rest is refused, with the bell, and not drawn.
+        with Screen(argv(PACEWELL), width=80, height=24) as s:
+            at_prompt(s, MENU)
+            type_line(s, "1")
+            at_prompt(s, DISTANCE)
+            out = os.path.join(s.folder, "out.bin")
+            s.record(out)
+            pasted = 20000
+            s.paste("7" * pasted)
+            end = len(DISTANCE) + 4095
+            s.wait(lambda lines: s.cursor()[0] == end % 80 and lines[s.cursor()[1]] == "7" * (end % 80),
+                   "the line's end")
+            # The line is no float; the prompt comes again, after it all.
+            s.press("Enter")
+            at_prompt(s, DISTANCE)
+            def written():
+                with open(out, "rb") as f:
+                    return f.read()
+            s.wait(lambda lines: written().endswith(DISTANCE.encode()), "what was written")
+            self.assertLessEqual(os.path.getsize(out), 4 * pasted + 2 * 80 * 24)
+
+    def test_a_line_taller_than_the_window_is_shown_around_the_cursor(self):
+        with Screen(argv(PACEWELL), width=80, height=24) as s:
+            at_prompt(s, MENU)
+            type_line(s, "1")
+            at_prompt(s, DISTANCE)
+            digits = "".join(str(i % 10) for i in range(2000))
+            s.paste(digits)
+            s.press("Home")
+            s.type("5")
+            line = DISTANCE + "5" + digits
+            rows = [line[i:i + 80] for i in range(0, 24 * 80, 80)]
+            s.wait_screen(rows, cursor=(len(DISTANCE) + 1, 0))
+            s.press("End")
+            last = len(line) // 80
+            s.wait(lambda lines: s.cursor()[0] == len(line) % 80 and lines[s.cursor()[1]] == line[last * 80:]
+                   and lines[s.cursor()[1] - 1] == line[(last - 1) * 80:last * 80], "the line's end")
+            # Only what stood above the prompt went into the scrollback.
+            self.assertFalse(any("0123456789" in row for row in s.history()), s.history())
 
     def test_ctrl_c_while_editing_restores_the_terminal(self):
         script = (f"stty -g > before.stty; trap true INT; {PACEWELL}; printf '\\nstatus %s\\n' $?;"

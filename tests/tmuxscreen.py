@@ -57,6 +57,17 @@ class Screen:
         """The visible screen, one string a line, trailing blanks dropped."""
         return [line.rstrip() for line in self._tmux("capture-pane", "-p").split("\n")[:-1]]
 
+    def history(self):
+        """The lines scrolled off the top into the scrollback, oldest first."""
+        if self.value("#{history_size}") == "0":
+            return []
+        return [line.rstrip() for line in self._tmux("capture-pane", "-p", "-S", "-", "-E", "-1").split("\n")[:-1]]
+
+    def record(self, path):
+        """Appends everything the program writes to the terminal from now
+        on to the file at path."""
+        self._tmux("pipe-pane", "-O", f"cat >> {shlex.quote(path)}")
+
     def value(self, fmt):
         return self._tmux("display-message", "-p", fmt).strip()
 
@@ -68,6 +79,15 @@ class Screen:
     def type(self, text):
         """Types text literally, all of it in one write to the terminal."""
         self._tmux("send-keys", "-l", text)
+
+    def paste(self, text):
+        """Pastes text, as a terminal pastes the clipboard: in writes as
+        large as the terminal makes them."""
+        path = os.path.join(self._dir, "paste.txt")
+        with open(path, "w") as f:
+            f.write(text)
+        self._tmux("load-buffer", path)
+        self._tmux("paste-buffer", "-d", "-r")
 
     def press(self, *keys):
         """Presses keys by their tmux names: Enter, Left, F5, C-c, ..."""

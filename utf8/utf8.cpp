@@ -37,4 +37,16 @@ std::size_t length(std::string_view text)
     return size;
 }
 
+char32_t code_point(std::string_view text)
+{
+    const auto lead = static_cast<unsigned char>(text[0]);
+    if (lead < 0x80)
+        return lead;
+    const std::size_t size = size_from_lead(text[0]);
+    char32_t c = lead & (0x7fu >> size);
+    for (std::size_t i = 1; i < size && i < text.size(); ++i)
+        c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3fu);
+    return c;
+}
+
 }

@@ -17,6 +17,25 @@ namespace utf8 {
 // and code points beyond U+10FFFF are not valid.
 std::size_t length(std::string_view text);
 
+// Returns whether byte is a continuation byte, one that cannot start a
+// character.
+inline bool is_continuation(char byte)
+{
+    return (static_cast<unsigned char>(byte) & 0xc0) == 0x80;
+}
+
+// Returns how many bytes the character whose lead byte is lead has, if it is
+// well formed: 1 for ASCII (and for a byte that cannot lead), up to 4.
+inline std::size_t size_from_lead(char lead)
+{
+    const auto byte = static_cast<unsigned char>(lead);
+    return byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc0 ? 2 : 1;
+}
+
+// Returns the code point of the UTF-8 character that starts text, which must
+// be well formed (as length says) or a byte below 0x80.
+char32_t code_point(std::string_view text);
+
 }
 
 #endif

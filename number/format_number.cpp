@@ -1,75 +1,30 @@
 // SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
 // SPDX-License-Identifier: MIT
 
-#include "numread.h"
+// Writing a float as the stream writes it: a fast path from the scaled
+// double, and the exact fallback, std::to_chars.
+
+#include "number.h"
 
 #include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <iostream>
-#include <limits>
 #include <locale>
 #include <sstream>
 #include <string>
 
-#include "diagnostics.h"
-#include "extract_float.h"
-#include "streams.h"
-
-bool read_number(std::istream& in, std::ostream& out, std::string_view prompt, float& value)
-{
-    for (;;) {
-        out << prompt;
-        if (!out)
-            return false;
-        // What `in >> number` does, with the stream's extraction of a float
-        // but not its cost per number.
-        float number = 0;
-        if (!in.good()) {
-            in.setstate(std::ios_base::failbit);
-        } else {
-            if (in.tie())
-                in.tie()->flush();
-            in.setstate(extract_float(*in.rdbuf(), number));
-        }
-        // A number cut short by a failed read is no number.
-        if (!in.fail() && streams::read_error() == 0) {
-            value = number;
-            return true;
-        }
-        if (!in.eof()) {
-            in.clear();
-            in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-        }
-        if (in.eof()) {
-            if (!prompt.empty() && prompt.back() != '\n')
-                out << '\n';
-            return false;
-        }
-    }
-}
-
-void write_number(std::ostream& out, float value)
-{
-    char text[number_chars];
-    out.write(text, format_number(text, value) - text);
-}
+#include "powers_of_ten.h"
 
 namespace {
-
-// Exact powers of ten in double: 10^22 = 2^22 * 5^22, and 5^22 < 2^53.
-constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // Returns magnitude * 10^(5 - exponent), rounded once, or a negative number
 // where 10^(5 - exponent) is not an exact double.
 double scaled_to_six_digits(double magnitude, int exponent)
 {
     const int shift = 5 - exponent;
-    if (shift < -22 || shift > 22)
+    if (shift < -largest_exact_power || shift > largest_exact_power)
         return -1;
     return shift >= 0 ? magnitude * powers_of_ten[shift] : magnitude / powers_of_ten[-shift];
 }
@@ -161,18 +116,4 @@ char* format_number(char* first, float value)
     // to_chars in general format with a precision is specified to give what
     // printf's %g gives, and so the stream.
     return std::to_chars(first, first + number_chars, double(value), std::chars_format::general, 6).ptr;
-}
-
-int finish(std::ostream& out, const char* program)
-{
-    int status = 0;
-    if (!out.flush()) {
-        diagnostics::complain(program, "cannot write to standard output");
-        status = 1;
-    }
-    if (const int error = streams::read_error()) {
-        diagnostics::complain(program, std::string("cannot read standard input: ") + std::strerror(error));
-        status = 1;
-    }
-    return status;
 }

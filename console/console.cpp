@@ -1,18 +1,28 @@
 // SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
 // SPDX-License-Identifier: MIT
 
-#include "streams.h"
+// The way a number travels: read_number writes the prompt and takes one
+// number from std::cin with extract_float; std::cin's buffer, an
+// input_buffer, fills itself from the line editor (read_line) where lines
+// are edited, handing it the prompt, else from read_input. Results go out
+// through std::cout's output_buffer, with write_output.
+
+#include "console.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <iostream>
-#include <string_view>
+#include <limits>
+#include <string>
 
+#include "diagnostics.h"
 #include "input_buffer.h"
+#include "number.h"
 #include "output_buffer.h"
-#include "terminal.h"
+#include "platform.h"
 
-namespace streams {
+namespace console {
 
 namespace {
 
@@ -24,55 +34,16 @@ constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 input_buffer* const standard_input = new input_buffer; // NOLINT(cppcoreguidelines-owning-memory): never freed
 output_buffer standard_output;
 
-// Present only where lines may be edited.
-output_line* standard_output_line = nullptr;
-
-// The longest text kept of one screen line; beyond it, a line is no prompt.
-constexpr std::size_t longest_kept = 4096;
-
-}
-
-output_line::int_type output_line::overflow(int_type c)
-{
-    if (traits_type::eq_int_type(c, traits_type::eof()))
-        return traits_type::not_eof(c);
-    const char byte = traits_type::to_char_type(c);
-    keep(&byte, 1);
-    return out_->sputc(byte);
-}
-
-std::streamsize output_line::xsputn(const char* s, std::streamsize n)
-{
-    keep(s, static_cast<std::size_t>(n));
-    return out_->sputn(s, n);
-}
-
-int output_line::sync()
-{
-    return out_->pubsync();
-}
-
-void output_line::keep(const char* s, std::size_t n)
-{
-    const std::string_view written(s, n);
-    const std::size_t newline = written.rfind('\n');
-    if (newline != written.npos) {
-        text_.clear();
-        keep(s + newline + 1, n - newline - 1);
-        return;
-    }
-    text_.append(written.substr(0, longest_kept - std::min(text_.size(), longest_kept)));
 }
 
 output_buffer::~output_buffer()
 {
-    empty();
-    // std::cout writes to this buffer, or through a filter over it; neither
-    // may be used once this one is gone.
+    write_out();
+    // std::cout writes to this buffer, and may not once it is gone.
     std::cout.rdbuf(nullptr);
 }
 
-bool output_buffer::empty()
+bool output_buffer::write_out()
 {
     const std::size_t filled = static_cast<std::size_t>(pptr() - pbase());
     setp(buffer_, buffer_ + size);
@@ -82,7 +53,7 @@ bool output_buffer::empty()
 
 output_buffer::int_type output_buffer::overflow(int_type c)
 {
-    if (!empty())
+    if (!write_out())
         return traits_type::eof();
     if (traits_type::eq_int_type(c, traits_type::eof()))
         return traits_type::not_eof(c);
@@ -95,7 +66,7 @@ std::streamsize output_buffer::xsputn(const char* text, std::streamsize count)
 {
     std::streamsize done = 0;
     while (done < count) {
-        if (pptr() == epptr() && !empty())
+        if (pptr() == epptr() && !write_out())
             break;
         const std::streamsize room = epptr() - pptr();
         const std::streamsize part = count - done < room ? count - done : room;
@@ -108,24 +79,23 @@ std::streamsize output_buffer::xsputn(const char* text, std::streamsize count)
 
 int output_buffer::sync()
 {
-    return empty() ? 0 : -1;
+    return write_out() ? 0 : -1;
 }
 
 std::size_t input_buffer::fill(std::size_t from)
 {
     if (error_ != 0)
         return 0;
-    if (standard_output_line != nullptr) {
+    if (edited_) {
         std::string line;
-        switch (terminal::read_line(standard_output_line->text(), line)) {
-        case terminal::line_read::line:
-            standard_output_line->clear();
+        switch (read_line(prompt_.substr(prompt_.rfind('\n') + 1), line)) {
+        case line_read::line:
             line += '\n';
             line.copy(buffer_ + from, size - from);
             return std::min(line.size(), size - from);
-        case terminal::line_read::end:
+        case line_read::end:
             return 0;
-        case terminal::line_read::unavailable:
+        case line_read::unavailable:
             break;
         }
     }
@@ -163,22 +133,82 @@ input_buffer::int_type input_buffer::underflow()
     return filled > 0 ? traits_type::to_int_type(*gptr()) : traits_type::eof();
 }
 
-void prepare(line_editing editing)
+void open(line_editing editing)
 {
     std::ios::sync_with_stdio(false);
     std::cin.rdbuf(standard_input);
     std::cin.tie(nullptr);
     std::cout.rdbuf(&standard_output);
-    if (editing == line_editing::on && may_edit_lines()) {
-        // NOLINTNEXTLINE(cppcoreguidelines-owning-memory): never freed, as std::cin's buffer
-        standard_output_line = new output_line(std::cout.rdbuf());
-        std::cout.rdbuf(standard_output_line);
+    standard_input->edit_lines(editing == line_editing::on && lines_editable());
+}
+
+bool read_number(std::string_view prompt, float& value)
+{
+    std::istream& in = std::cin;
+    std::ostream& out = std::cout;
+    standard_input->ask(prompt);
+    for (;;) {
+        out << prompt;
+        if (!out)
+            return false;
+        // What `in >> number` does, with the stream's extraction of a float
+        // but not its cost per number.
+        float number = 0;
+        if (!in.good())
+            in.setstate(std::ios_base::failbit);
+        else
+            in.setstate(extract_float(*in.rdbuf(), number));
+        // A number cut short by a failed read is no number.
+        if (!in.fail() && standard_input->error() == 0) {
+            value = number;
+            return true;
+        }
+        if (!in.eof()) {
+            in.clear();
+            in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+        }
+        if (in.eof()) {
+            if (!prompt.empty() && prompt.back() != '\n')
+                out << '\n';
+            return false;
+        }
     }
 }
 
-int read_error()
+void write(std::string_view text)
 {
-    return standard_input->error();
+    std::cout << text;
+}
+
+void write_number(float value)
+{
+    char text[number_chars];
+    std::cout.write(text, format_number(text, value) - text);
+}
+
+bool pause(std::string_view shown)
+{
+    std::cout << shown;
+    return read_key(shown);
+}
+
+void clear_window()
+{
+    clear_screen();
+}
+
+int finish(std::string_view program)
+{
+    int status = 0;
+    if (!std::cout.flush()) {
+        diagnostics::complain(program, "cannot write to standard output");
+        status = 1;
+    }
+    if (const int error = standard_input->error()) {
+        diagnostics::complain(program, std::string("cannot read standard input: ") + std::strerror(error));
+        status = 1;
+    }
+    return status;
 }
 
 }

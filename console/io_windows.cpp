@@ -11,16 +11,9 @@
 #include <climits>
 #include <io.h>
 
-#include "input_buffer.h"
-#include "output_buffer.h"
+#include "platform.h"
 
-namespace streams {
-
-bool may_edit_lines()
-{
-    // The console's own line input edits the lines.
-    return false;
-}
+namespace console {
 
 bool input_ready()
 {

@@ -1,11 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
 // SPDX-License-Identifier: MIT
 
-// Reading a float as the standard stream reads it, without the stream's
-// per-number cost and without holding the number's text: memory stays the
-// same however long a number is.
-#ifndef EXTRACT_FLOAT_H
-#define EXTRACT_FLOAT_H
+// Reading a float as the standard stream reads it, and writing one as the
+// stream writes it, without the stream's per-number cost and with no stream
+// of their own. A number read is never held as text: memory stays the same
+// however long it is.
+#ifndef NUMBER_H
+#define NUMBER_H
 
 #include <cstddef>
 #include <ios>
@@ -35,5 +36,22 @@ std::size_t read_float(std::string_view text, float& value);
 // nothing after it, and a value the stream would accept. Returns true with
 // the number in value, or false, leaving value untouched.
 bool parse_float(std::string_view field, float& value);
+
+// Returns whether c is white space in the classic locale, as the stream
+// skips it before a number: a blank, or a tab, newline, vertical tab, form
+// feed or carriage return. Inline: it is asked of every byte of a batch.
+inline bool is_space(int c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The most characters format_number writes.
+constexpr std::size_t number_chars = 32;
+
+// Writes value, widened to double, as the stream's default formatting
+// writes it (general notation, 6 significant digits, as in 12, 0.333333 and
+// 1.23457e+24) into the characters from first on, of which there must be
+// number_chars, and returns the end of what it wrote.
+char* format_number(char* first, float value);
 
 #endif

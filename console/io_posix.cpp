@@ -1,0 +1,63 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
+// Reading and writing descriptors on a POSIX system, with read(2) and
+// write(2): standard input and output, and the terminal. The descriptors
+// are shared with the shell and the rest of a pipeline, so their flags are
+// never changed: one left non-blocking by another program is waited on with
+// poll.
+
+#include <cerrno>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include "io_posix.h"
+#include "platform.h"
+
+namespace console {
+
+bool write_all(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written >= 0) {
+            data += written;
+            size -= static_cast<std::size_t>(written);
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            pollfd ready{fd, POLLOUT, 0};
+            ::poll(&ready, 1, -1);
+        } else if (errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool input_ready()
+{
+    pollfd ready{STDIN_FILENO, POLLIN, 0};
+    return ::poll(&ready, 1, 0) == 1;
+}
+
+long read_input(char* buffer, std::size_t size)
+{
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, buffer, size);
+        if (got >= 0)
+            return got;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            pollfd ready{STDIN_FILENO, POLLIN, 0};
+            ::poll(&ready, 1, -1);
+        } else if (errno != EINTR) {
+            return -1;
+        }
+    }
+}
+
+bool write_output(const char* data, std::size_t size)
+{
+    return write_all(STDOUT_FILENO, data, size);
+}
+
+}

@@ -1,0 +1,95 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
+#include "keys.h"
+
+#include <utility>
+
+#include "utf8.h"
+
+namespace console {
+
+namespace {
+
+constexpr char escape = '\x1b';
+
+// Bytes of a control sequence, up to and with its final byte; Enter, other
+// controls and non-ASCII bytes are no part of one.
+bool in_sequence(unsigned char c)
+{
+    return c >= 0x20 && c <= 0x7e;
+}
+
+unsigned char byte(std::string_view text, std::size_t i)
+{
+    return static_cast<unsigned char>(text[i]);
+}
+
+bool is_text(std::string_view bytes)
+{
+    const unsigned char lead = byte(bytes, 0);
+    if (lead == '\t' || (lead >= 0x20 && lead < 0x7f))
+        return bytes.size() == 1;
+    if (utf8::length(bytes) != bytes.size())
+        return false;
+    const char32_t c = utf8::code_point(bytes);
+    const bool no_column = c < 0xa0 || c == 0xad || (c >= 0x300 && c <= 0x36f) || (c >= 0x200b && c <= 0x200f) ||
+        (c >= 0x2028 && c <= 0x202e) || (c >= 0x2060 && c <= 0x206f) || (c >= 0xfe00 && c <= 0xfe0f) ||
+        c == 0xfeff || (c >= 0xe0000 && c <= 0xe0fff);
+    return !no_column;
+}
+
+}
+
+bool complete(std::string_view so_far)
+{
+    if (so_far[0] != escape)
+        return so_far.size() >= utf8::size_from_lead(so_far[0]);
+    if (so_far.size() == 1)
+        return false;
+    const char second = so_far[1];
+    if (second == '[')
+        return so_far.size() > 2 && byte(so_far, so_far.size() - 1) >= 0x40 &&
+            byte(so_far, so_far.size() - 1) <= 0x7e;
+    if (second == 'O')
+        return so_far.size() >= 3;
+    return so_far.size() - 1 >= utf8::size_from_lead(so_far[1]);
+}
+
+bool continues(std::string_view so_far, unsigned char next)
+{
+    if (so_far[0] != escape)
+        return utf8::is_continuation(static_cast<char>(next));
+    if (so_far.size() == 1)
+        return true;
+    if (so_far[1] == '[' || so_far[1] == 'O')
+        return in_sequence(next);
+    return utf8::is_continuation(static_cast<char>(next));
+}
+
+key decode(std::string_view bytes)
+{
+    static constexpr std::pair<std::string_view, key> named[] = {
+        {"\r", key::enter},          {"\n", key::line_feed},     {"\x02", key::left},
+        {"\x1b[D", key::left},       {"\x1bOD", key::left},      {"\x06", key::right},
+        {"\x1b[C", key::right},      {"\x1bOC", key::right},     {"\x01", key::home},
+        {"\x1b[H", key::home},       {"\x1b[1~", key::home},     {"\x1b[7~", key::home},
+        {"\x1bOH", key::home},       {"\x05", key::end},         {"\x1b[F", key::end},
+        {"\x1b[4~", key::end},       {"\x1b[8~", key::end},      {"\x1bOF", key::end},
+        {"\x10", key::up},           {"\x1b[A", key::up},        {"\x1bOA", key::up},
+        {"\x0e", key::down},         {"\x1b[B", key::down},      {"\x1bOB", key::down},
+        {"\x7f", key::backspace},    {"\x08", key::backspace},   {"\x1b[3~", key::erase},
+        {"\x04", key::end_of_input}, {"\x0b", key::kill_to_end}, {"\x15", key::kill_to_start},
+        {"\x17", key::kill_word},
+    };
+    if (bytes.empty())
+        return key::none;
+    if (is_text(bytes))
+        return key::text;
+    for (const auto& [spelling, code] : named)
+        if (bytes == spelling)
+            return code;
+    return key::other;
+}
+
+}

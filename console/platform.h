@@ -1,0 +1,62 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
+// What the console needs of the platform: reading and writing the standard
+// descriptors (io_posix.cpp, io_windows.cpp), and the keyboard and the
+// window (terminal_posix.cpp with the line editor's loop in
+// editor_posix.cpp, terminal_windows.cpp). CMake picks the files to build.
+#ifndef CONSOLE_PLATFORM_H
+#define CONSOLE_PLATFORM_H
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace console {
+
+// Returns whether a read of standard input would return without waiting.
+// Where the platform cannot tell, says false.
+bool input_ready();
+
+// Reads at most size bytes of standard input into buffer, waiting for the
+// first of them however the descriptor was left (blocking or not). Returns
+// the number read, 0 at the end of the input, or -1 with errno set when the
+// read failed.
+long read_input(char* buffer, std::size_t size);
+
+// Writes all size bytes of data to standard output, waiting however the
+// descriptor was left (blocking or not). Returns false if a write failed.
+bool write_output(const char* data, std::size_t size);
+
+// Returns whether the program's own line editor can read the lines: standard
+// input and output are both the terminal the process is controlled from,
+// that terminal understands the editor's sequences (TERM is set and not
+// dumb), and the platform's console does not edit lines itself.
+bool lines_editable();
+
+// Flushes standard output and waits for one keystroke at the keyboard, as
+// console::pause says; shown is what asked for the key, written again after
+// a stop. Returns true if the key was Enter.
+bool read_key(std::string_view shown);
+
+// How read_line ended.
+enum class line_read { line, end, unavailable };
+
+// Flushes standard output and reads one line typed at the terminal with
+// line editing and a history, and puts it in line, without its Enter,
+// returning line_read::line. before is what stands on the cursor's screen
+// line before the line to be typed: the prompt, drawn again with the line.
+// Nothing typed after the Enter is read. Returns line_read::end at the end
+// of the input (Ctrl-D on an empty line) or when standard output can no
+// longer be written, and line_read::unavailable, having read nothing, where
+// the terminal cannot be put in key mode now (in the background with SIGTTOU
+// ignored, for one): that line is read as the terminal hands it over.
+line_read read_line(std::string_view before, std::string& line);
+
+// Flushes standard output, then clears the console window. If the window
+// cannot be cleared, it is left as it is and nothing is reported.
+void clear_screen();
+
+}
+
+#endif

@@ -1,0 +1,16 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
+// The one table of powers of ten, for the reader's and the writer's fast
+// paths alike.
+#ifndef NUMBER_POWERS_OF_TEN_H
+#define NUMBER_POWERS_OF_TEN_H
+
+// Exact powers of ten in double: 10^22 = 2^22 * 5^22, and 5^22 < 2^53.
+constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The largest exponent in the table.
+constexpr int largest_exact_power = 22;
+
+#endif

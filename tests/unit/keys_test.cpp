@@ -1,0 +1,111 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
+// Telling where a key ends in the bytes a terminal sends, and what it means.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "keys.h"
+
+namespace {
+
+using console::key;
+
+// Splits bytes into the keys key mode would read from them at once.
+std::vector<std::string> split(std::string_view bytes)
+{
+    std::vector<std::string> keys;
+    for (std::size_t i = 0; i < bytes.size();) {
+        std::string k(1, bytes[i++]);
+        while (!console::complete(k) && i < bytes.size() &&
+               console::continues(k, static_cast<unsigned char>(bytes[i])))
+            k += bytes[i++];
+        keys.push_back(k);
+    }
+    return keys;
+}
+
+TEST(Keys, EachSequenceIsOneKey)
+{
+    for (const char* one : {"\x1b[D", "\x1b[1;5C", "\x1b[15~", "\x1b[3~", "\x1bOP", "\x1bOH", "\x1bx",
+                            "\x1b\xc3\xa9", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\r", "\x7f", "7"}) {
+        EXPECT_EQ(split(one), std::vector<std::string>{one}) << one;
+    }
+}
+
+TEST(Keys, AKeyEndsAtAByteThatCannotBelongToIt)
+{
+    EXPECT_EQ(split("\xe9"
+                    "4"),
+              (std::vector<std::string>{"\xe9", "4"}));
+    EXPECT_EQ(split("\x1b[\r"), (std::vector<std::string>{"\x1b[", "\r"}));
+    EXPECT_EQ(split("\x1bO\x7f"), (std::vector<std::string>{"\x1bO", "\x7f"}));
+    EXPECT_EQ(split("\xc3"
+                    "\xc3\xa9"),
+              (std::vector<std::string>{"\xc3", "\xc3\xa9"}));
+    EXPECT_EQ(split("12\r"), (std::vector<std::string>{"1", "2", "\r"}));
+    // A lone Escape waits for what follows, which a timeout ends.
+    EXPECT_FALSE(console::complete("\x1b"));
+    EXPECT_TRUE(console::continues("\x1b", '\r'));
+}
+
+TEST(Keys, Meanings)
+{
+    struct meaning {
+        const char* bytes;
+        key code;
+    };
+    const meaning cases[] = {
+        {"\r", key::enter},
+        {"\n", key::line_feed},
+        {"\x1b[D", key::left},
+        {"\x1bOD", key::left},
+        {"\x02", key::left},
+        {"\x1b[C", key::right},
+        {"\x06", key::right},
+        {"\x1b[H", key::home},
+        {"\x1b[1~", key::home},
+        {"\x1b[7~", key::home},
+        {"\x01", key::home},
+        {"\x1b[F", key::end},
+        {"\x1b[4~", key::end},
+        {"\x1b[8~", key::end},
+        {"\x05", key::end},
+        {"\x1b[A", key::up},
+        {"\x10", key::up},
+        {"\x1b[B", key::down},
+        {"\x0e", key::down},
+        {"\x7f", key::backspace},
+        {"\x08", key::backspace},
+        {"\x1b[3~", key::erase},
+        {"\x04", key::end_of_input},
+        {"\x0b", key::kill_to_end},
+        {"\x15", key::kill_to_start},
+        {"\x17", key::kill_word},
+        {"7", key::text},
+        {"\t", key::text},
+        {" ", key::text},
+        {"\xc3\xa9", key::text},
+        {"\xe4\xb8\xad", key::text},
+        {"\xf0\x9f\x98\x80", key::text},
+        {"\x1b[15~", key::other},
+        {"\x1b[1;5D", key::other},
+        {"\x1bx", key::other},
+        {"\x1b", key::other},
+        {"\x0c", key::other},
+        {"\xc2\x9b", key::other},
+        {"\xe2\x80\x8b", key::other},
+        {"\xcc\x81", key::other},
+        {"\xe9", key::other},
+        {"\xc0\xaf", key::other},
+        {"\xed\xa0\x80", key::other},
+    };
+    for (const meaning& m : cases)
+        EXPECT_EQ(console::decode(m.bytes), m.code) << m.bytes;
+}
+
+}

@@ -1,0 +1,295 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
+// The line editor's model, its keys typed as a terminal sends them and what
+// it renders read back by a model terminal: the line, the screen, the
+// cursor, the scrollback and the bytes written.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "keys.h"
+#include "line_editor.h"
+#include "number.h"
+#include "terminal_model.h"
+
+namespace {
+
+using console::key;
+using console::keystroke;
+using console::line_editor;
+using namespace std::string_literals;
+
+const std::string menu = "Type 1 (speed), 2 (distance) or 3 (time) and press enter: ";
+const std::string distance = "To get speed (m/s), enter distance (m), and press enter: ";
+
+// Splits bytes into keys as key mode reads them (with no pause between
+// bytes, so a lone ESC takes the next byte).
+std::vector<keystroke> keys_of(std::string_view bytes)
+{
+    std::vector<keystroke> keys;
+    for (std::size_t i = 0; i < bytes.size();) {
+        keystroke k;
+        k.bytes += bytes[i++];
+        while (!console::complete(k.bytes) && i < bytes.size() &&
+               console::continues(k.bytes, static_cast<unsigned char>(bytes[i])))
+            k.bytes += bytes[i++];
+        k.code = console::decode(k.bytes);
+        keys.push_back(k);
+    }
+    return keys;
+}
+
+// An editor at a prompt on a model terminal, the prompt written there first.
+struct editing {
+    editing(const std::string& prompt, std::size_t columns, std::size_t rows)
+        : screen(columns, rows)
+    {
+        screen.write(prompt);
+        editor.start(prompt, columns, rows);
+    }
+
+    // Types bytes; with each_key, renders after every key, as when no more
+    // bytes are waiting each time, else once after all of them.
+    line_editor::outcome type(std::string_view bytes, bool each_key = false)
+    {
+        line_editor::outcome last = line_editor::outcome::unchanged;
+        for (const keystroke& k : keys_of(bytes)) {
+            last = editor.apply(k);
+            if (each_key)
+                screen.write(editor.render());
+        }
+        screen.write(editor.render());
+        return last;
+    }
+
+    line_editor editor;
+    terminal_model screen;
+};
+
+// The keys of the terminal tests, as tmux sends them.
+const std::string left = "\x1b[D", right = "\x1b[C", home = "\x1b[1~", end = "\x1b[4~", del = "\x1b[3~",
+                  up = "\x1b[A", down = "\x1b[B", backspace = "\x7f";
+
+TEST(LineEditor, Edits)
+{
+    struct edit {
+        std::string typed; // at the distance prompt
+        std::string shown; // the line on the screen
+        std::string speed; // the speed computed from it, for a time of 1
+    };
+    const edit cases[] = {
+        {"1737" + left + left + ".", "17.37", "17.37"},
+        {"x1737" + home + del + end + "0", "17370", "17370"},
+        {"12\x01\x04", "2", "2"},
+        {"1299" + left + left + "\x0b", "12", "12"},
+        {"9912" + left + left + "\x15", "12", "12"},
+        {"5 abc\x17", "5", "5"},
+        {"1\u00e92" + left + backspace, "12", "12"},
+        {"2\x02"
+         "3\x06\x08"
+         "4\x05"
+         "5",
+         "345", "345"},
+        // Keys with no meaning here leave nothing behind in the line.
+        {"1\x1b[15~\x0c\x1bx\x1b[1;5D\x1b[5~"
+         "2",
+         "12", "12"},
+        // Nor do characters that would not show: a C1 control, a zero width
+        // space, a broken UTF-8 sequence (a lead byte, then a digit).
+        {"12\xc2\x9b\u200b"
+         "3\xe9"
+         "4",
+         "1234", "1234"},
+    };
+    for (const edit& c : cases) {
+        SCOPED_TRACE(c.shown);
+        editing e(distance, 120, 30);
+        e.type(c.typed);
+        EXPECT_EQ(e.screen.row(0), distance + c.shown);
+        float value = 0;
+        ASSERT_GT(read_float(e.editor.line(), value), 0U);
+        char text[number_chars];
+        EXPECT_EQ(std::string(text, format_number(text, value / 1.0f)), c.speed);
+    }
+}
+
+TEST(LineEditor, EnterEndsTheLineAndCtrlDOnAnEmptyLineTheInput)
+{
+    editing e(menu, 80, 24);
+    EXPECT_EQ(e.type("\x04"), line_editor::outcome::input_ended);
+    EXPECT_EQ(e.type("1\x04"), line_editor::outcome::unchanged);
+    EXPECT_EQ(e.type("\r"), line_editor::outcome::line_done);
+    EXPECT_EQ(e.type("\n"), line_editor::outcome::line_done);
+    e.screen.write(e.editor.finish());
+    EXPECT_EQ(e.screen.row(0), menu + "1");
+    EXPECT_EQ(e.screen.x(), 0U);
+    EXPECT_EQ(e.screen.y(), 1U);
+}
+
+TEST(LineEditor, UpRecallsEarlierLinesOfAnyPromptAndDownReturnsToTheEdit)
+{
+    line_editor editor;
+    for (const char* line : {"2", "3", "4", "4"}) {
+        editor.start(menu, 80, 24);
+        editor.apply({key::text, line});
+        editor.finish();
+    }
+    editor.start(distance, 80, 24);
+    for (int i = 0; i < 3; ++i)
+        editor.apply({key::up, "\x1b[A"});
+    // A repeated line is kept once.
+    EXPECT_EQ(editor.line(), "2");
+    EXPECT_EQ(editor.apply({key::up, "\x1b[A"}), line_editor::outcome::unchanged);
+    editor.start(distance, 80, 24);
+    editor.apply({key::text, "7"});
+    editor.apply({key::up, up});
+    editor.apply({key::up, up});
+    editor.apply({key::down, down});
+    EXPECT_EQ(editor.line(), "4");
+    EXPECT_EQ(editor.cursor(), 1U);
+    editor.apply({key::up, up});
+    editor.apply({key::down, down});
+    editor.apply({key::down, down});
+    EXPECT_EQ(editor.line(), "7");
+    EXPECT_EQ(editor.apply({key::down, down}), line_editor::outcome::unchanged);
+}
+
+TEST(LineEditor, ALineWiderThanTheWindowWrapsAndTheCursorFollows)
+{
+    editing e(distance, 40, 24);
+    const std::string digits = "123456789012345678901234567890";
+    e.type("1\x7f" + digits + home + right + right + "." + end + backspace);
+    const std::string line = distance + "12." + digits.substr(2, digits.size() - 3);
+    EXPECT_EQ(e.screen.row(0), "To get speed (m/s), enter distance (m),");
+    EXPECT_EQ(e.screen.row(1), line.substr(40, 40));
+    EXPECT_EQ(e.screen.row(2), line.substr(80));
+    e.type(home);
+    EXPECT_EQ(e.screen.x(), distance.size() % 40);
+    EXPECT_EQ(e.screen.y(), 1U);
+    // A line that fills its last row puts the cursor on the next, with no
+    // blank row left after Enter.
+    editing full(distance, 40, 24);
+    full.type(std::string(80 - distance.size(), '7'));
+    EXPECT_EQ(full.screen.x(), 0U);
+    EXPECT_EQ(full.screen.y(), 2U);
+    full.screen.write(full.editor.finish());
+    EXPECT_EQ(full.screen.y(), 2U);
+    EXPECT_EQ(full.screen.row(2), "");
+}
+
+TEST(LineEditor, AWideCharacterThatMeetsTheLastColumnGoesWholeToTheNextRow)
+{
+    // 58 columns of prompt and 21 digits leave one column, too few for it.
+    editing e(menu, 80, 24);
+    e.type(std::string(21, '1') + "\u4e2d");
+    EXPECT_EQ(e.screen.row(1), "\u4e2d");
+    EXPECT_EQ(e.screen.x(), 2U);
+    EXPECT_EQ(e.screen.y(), 1U);
+    e.type(left);
+    EXPECT_EQ(e.screen.x(), 0U);
+    EXPECT_EQ(e.screen.y(), 1U);
+    e.type(left + "5");
+    EXPECT_EQ(e.screen.row(0), menu + std::string(20, '1') + "51");
+    EXPECT_EQ(e.screen.row(1), "\u4e2d");
+    EXPECT_EQ(e.screen.x(), 79U);
+    EXPECT_EQ(e.screen.y(), 0U);
+    e.type(end + "2");
+    EXPECT_EQ(e.screen.row(1), "\u4e2d2");
+    EXPECT_EQ(e.screen.x(), 3U);
+    EXPECT_EQ(e.screen.y(), 1U);
+}
+
+TEST(LineEditor, CharactersThatTakeNoColumnAreRefused)
+{
+    for (const char* invisible : {"\u0301", "\u200b", "\u2028", "\ufeff", "\u00ad", "\xc2\x85"}) {
+        editing e(menu, 80, 24);
+        e.type(std::string("1") + invisible + "2");
+        EXPECT_EQ(e.editor.line(), "12") << invisible;
+    }
+    editing e(menu, 80, 24);
+    e.type("\t1\U0001f600");
+    EXPECT_EQ(e.editor.line(), "\t1\U0001f600");
+    EXPECT_EQ(e.screen.row(0), menu + " 1\U0001f600");
+    EXPECT_EQ(e.screen.x(), menu.size() + 4);
+}
+
+TEST(LineEditor, AKeyThatChangesNothingDrawsNothing)
+{
+    editing e(menu, 80, 24);
+    e.type("12" + home);
+    for (const std::string& nothing : {left, home, up, down, backspace, "\x15"s, "\x17"s, "\x1b[15~"s, "\x0c"s}) {
+        EXPECT_EQ(e.editor.apply(keys_of(nothing).at(0)), line_editor::outcome::unchanged) << nothing;
+        EXPECT_EQ(e.editor.render(), "");
+    }
+}
+
+TEST(LineEditor, AtTheCapTheBellRingsOncePerRender)
+{
+    editing e(menu, 80, 24);
+    e.type(std::string(line_editor::longest_line, '1'));
+    EXPECT_EQ(e.editor.line().size(), line_editor::longest_line);
+    EXPECT_EQ(e.type("2222"), line_editor::outcome::refused);
+    EXPECT_EQ(e.screen.bells(), 1U);
+    e.type("33", true);
+    EXPECT_EQ(e.screen.bells(), 3U);
+    EXPECT_EQ(e.editor.line(), std::string(line_editor::longest_line, '1'));
+    // A two-byte character does not fit where one byte would.
+    editing almost(menu, 80, 24);
+    almost.type(std::string(line_editor::longest_line - 1, '1') + "\u00e9" + "2");
+    EXPECT_EQ(almost.editor.line(), std::string(line_editor::longest_line - 1, '1') + "2");
+}
+
+TEST(LineEditor, APasteWritesAtMostFourBytesForEachByteAndTwoScreens)
+{
+    for (const bool each_key : {true, false}) {
+        SCOPED_TRACE(each_key ? "drawn after every byte" : "drawn once");
+        editing e(distance, 80, 24);
+        const std::size_t pasted = 20000;
+        const std::size_t before = e.screen.written();
+        e.type(std::string(pasted, '7'), each_key);
+        EXPECT_LE(e.screen.written() - before, 4 * pasted + 2 * std::size_t{80} * 24);
+        EXPECT_EQ(e.editor.line().size(), line_editor::longest_line);
+    }
+}
+
+TEST(LineEditor, ALineTallerThanTheWindowIsShownInPartAroundTheCursor)
+{
+    terminal_model screen(80, 24);
+    screen.write(menu + "1\r\n\r\n" + distance);
+    line_editor editor;
+    editor.start(distance, 80, 24);
+    std::string digits;
+    for (int i = 0; i < 2000; ++i)
+        digits += static_cast<char>('0' + i % 10);
+    for (const char c : digits) {
+        editor.apply({key::text, std::string(1, c)});
+        screen.write(editor.render());
+    }
+    for (const keystroke& k : keys_of(home + "5")) {
+        editor.apply(k);
+        screen.write(editor.render());
+    }
+    EXPECT_EQ(screen.row(0), (distance + "5" + digits).substr(0, 80));
+    EXPECT_EQ(screen.row(23), (distance + "5" + digits).substr(std::size_t{23} * 80, 80));
+    EXPECT_EQ(screen.x(), distance.size() + 1);
+    EXPECT_EQ(screen.y(), 0U);
+    // What scrolled away is what stood above the prompt, no copy of the line.
+    for (const std::string& row : screen.scrollback())
+        EXPECT_EQ(row.find("0123456789"), std::string::npos) << row;
+    for (const keystroke& k : keys_of(end)) {
+        editor.apply(k);
+        screen.write(editor.render());
+    }
+    const std::string all = distance + "5" + digits;
+    const std::size_t last_row = all.size() / 80;
+    EXPECT_EQ(screen.row(screen.y()), all.substr(last_row * 80));
+    EXPECT_EQ(screen.x(), all.size() % 80);
+    for (const std::string& row : screen.scrollback())
+        EXPECT_EQ(row.find("0123456789"), std::string::npos) << row;
+}
+
+}
