@@ -781,7 +781,11 @@ class BatchScreen(unittest.TestCase):
         for lines, status in [(["5.972e24 6371"], 0), (["5.972e24 6371", "n/a"], 1)]:
             with self.subTest(lines=lines), Shell() as s:
                 seen = s.prompts()
+                row = s.cursor()[1]
                 s.start(f"{SKYREND} --batch")
+                # The typing starts where the shell's Enter leaves the cursor,
+                # once it has.
+                s.wait(lambda screen: s.cursor()[0] == 0 and s.cursor()[1] > row, "the command's Enter")
                 for line in lines:
                     type_line(s, line)
                 s.wait(lambda screen: "11.1824" in screen, "the result")
