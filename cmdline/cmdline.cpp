@@ -3,8 +3,11 @@
 
 #include "cmdline.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "diagnostics.h"
 
@@ -17,8 +20,8 @@ constexpr std::string_view exit_statuses =
     "\n"
     "Exit status:\n"
     "  0  the input ended, and in batch mode every line was good\n"
-    "  1  standard input could not be read or standard output written, or in\n"
-    "     batch mode a line was not good\n"
+    "  1  an input could not be opened or read or standard output written, or\n"
+    "     in batch mode a line was not good\n"
     "  2  the command line holds something that is not an option\n";
 
 // What the version text says after the version, as the GNU Coding Standards
@@ -29,40 +32,160 @@ constexpr std::string_view licence = "Copyright (C) 2026 The skyrend and pacewel
                                      "This is free software: you are free to change and redistribute it.\n"
                                      "There is NO WARRANTY, to the extent permitted by law.\n";
 
+// The highest field number a list may name: far beyond any line's fields.
+constexpr std::size_t highest_field = 1000000;
+
+// Reads one field number of a list.
+bool read_field_number(std::string_view text, std::size_t& number)
+{
+    const auto read = std::from_chars(text.data(), text.data() + text.size(), number);
+    return read.ec == std::errc() && read.ptr == text.data() + text.size() && number >= 1 &&
+        number <= highest_field && text.find_first_not_of("0123456789") == text.npos;
 }
 
-command parse(int argc, const char* const* argv)
+// Reads list, as in "2,3" or "2-3", into listed. Returns fault::none, or
+// what is wrong with it: bad_list for a list that is not one, list_size for
+// one that names other than numbers fields or a field twice.
+fault read_list(std::string_view list, std::size_t numbers, std::array<std::size_t, max_listed>& listed)
 {
-    bool help = false, version = false, batch = false, options = true;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (options && argument == "--")
-            options = false;
-        else if (options && (argument == "-h" || argument == "--help" || platform_help(argument)))
-            help = true;
-        else if (options && argument == "--version")
-            version = true;
-        else if (options && (argument == "-b" || argument == "--batch"))
-            batch = true;
-        else
-            return {mode::mistake, argument, options && argument.size() > 1 && argument[0] == '-'};
+    std::size_t count = 0;
+    for (std::size_t at = 0; at <= list.size();) {
+        std::size_t comma = list.find(',', at);
+        comma = comma == list.npos ? list.size() : comma;
+        const std::string_view item = list.substr(at, comma - at);
+        const std::size_t dash = item.find('-');
+        std::size_t low = 0, high = 0;
+        if (!read_field_number(item.substr(0, dash), low) ||
+            (dash != item.npos && !read_field_number(item.substr(dash + 1), high)))
+            return fault::bad_list;
+        if (dash == item.npos)
+            high = low;
+        if (high < low)
+            return fault::bad_list;
+        for (std::size_t field = low; field <= high; ++field) {
+            if (count == numbers ||
+                std::find(listed.begin(), listed.begin() + count, field) != listed.begin() + count)
+                return fault::list_size;
+            listed[count++] = field;
+        }
+        at = comma + 1;
     }
-    return {help ? mode::help : version ? mode::version : batch ? mode::batch : mode::dialogue, {}, false};
+    return count == numbers ? fault::none : fault::list_size;
+}
+
+}
+
+command parse(const std::vector<std::string>& arguments, std::size_t numbers)
+{
+    command command;
+    bool help = false, version = false, batch = false, options = true;
+    // The first argument that only --batch makes right (an operand, -a or
+    // -f), and what it is without --batch.
+    std::size_t batch_only = arguments.size();
+    fault without_batch = fault::none;
+    const auto needs_batch = [&](std::size_t at, fault what) {
+        if (batch_only == arguments.size()) {
+            batch_only = at;
+            without_batch = what;
+        }
+    };
+    std::size_t mistake_at = arguments.size();
+    const auto mistake = [&](fault what, std::size_t at, std::string_view argument) {
+        if (command.mistake == fault::none) {
+            command.mistake = what;
+            command.named = argument;
+            mistake_at = at;
+        }
+    };
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        std::string_view list;
+        bool has_list = false;
+        if (options && argument == "--") {
+            options = false;
+        } else if (options && (argument == "-h" || argument == "--help" || platform_help(argument))) {
+            help = true;
+        } else if (options && argument == "--version") {
+            version = true;
+        } else if (options && (argument == "-b" || argument == "--batch")) {
+            batch = true;
+        } else if (options && (argument == "-a" || argument == "--append")) {
+            command.append = true;
+            needs_batch(i, fault::needs_batch);
+        } else if (options && (argument == "-f" || argument == "--fields")) {
+            needs_batch(i, fault::needs_batch);
+            if (i + 1 == arguments.size()) {
+                mistake(fault::no_list, i, argument);
+                continue;
+            }
+            list = arguments[++i];
+            has_list = true;
+        } else if (options &&
+                   (argument.starts_with("--fields=") || (argument.starts_with("-f") && argument.size() > 2))) {
+            needs_batch(i, fault::needs_batch);
+            list = std::string_view(argument).substr(argument[1] == 'f' ? 2 : 9);
+            has_list = true;
+        } else if (options && argument.size() > 1 && argument[0] == '-') {
+            mistake(fault::unknown_option, i, argument);
+        } else {
+            command.inputs.push_back(argument);
+            needs_batch(i, fault::unexpected_argument);
+        }
+        if (has_list) {
+            const fault wrong = read_list(list, numbers, command.listed);
+            if (wrong != fault::none)
+                mistake(wrong, i, list);
+        }
+    }
+    // Without --batch, the first argument that needs it is a mistake too,
+    // unless one comes before it.
+    if (!batch && batch_only <= mistake_at && batch_only < arguments.size()) {
+        command.mistake = without_batch;
+        command.named = arguments[batch_only];
+    }
+    if (command.mistake != fault::none)
+        command.run = mode::mistake;
+    else
+        command.run = help ? mode::help : version ? mode::version : batch ? mode::batch : mode::dialogue;
+    return command;
 }
 
 int answer(const command& command, const char* program, std::string_view help)
 {
     if (command.run == mode::mistake) {
-        const std::string message = std::string(command.option ? "unknown option '" : "unexpected argument '") +
-            diagnostics::printable(command.mistake, 80) + "'; see '" + program + " --help'";
-        diagnostics::complain(program, message);
+        std::string named(1, '\'');
+        named.append(diagnostics::printable(command.named, 80)).append(1, '\'');
+        std::string message;
+        switch (command.mistake) {
+        case fault::unknown_option:
+            message = "unknown option " + named;
+            break;
+        case fault::needs_batch:
+            message = named + " works with --batch only";
+            break;
+        case fault::no_list:
+            message = named + " needs a list of fields, as in -f 2,3";
+            break;
+        case fault::bad_list:
+            message = "field list " + named + " is not a list of field numbers, as in 2,3";
+            break;
+        case fault::list_size:
+            message = "field list " + named + " does not name each field of a calculation once";
+            break;
+        default:
+            message = "unexpected argument " + named;
+            if (names_file(command.named))
+                message += "; to read a file, use --batch FILE";
+            break;
+        }
+        diagnostics::complain(program, message + "; see '" + program + " --help'");
         return 2;
     }
     std::string text;
     if (command.run == mode::help)
         text.append(help)
             .append(help_option_line())
-            .append("  --version    show the version\n\n")
+            .append("  --version          show the version\n\n")
             .append(ending_line())
             .append(exit_statuses);
     else

@@ -1,29 +1,53 @@
 // SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
 // SPDX-License-Identifier: MIT
 
-// The command line of both programs: -h or --help, --version, -b or --batch,
-// and -- ending the options. With no arguments, the dialogue runs as ever.
+// The command line of both programs: -h or --help, --version, -b or --batch
+// with -a or --append, -f LIST or --fields LIST and the files to read, and
+// -- ending the options. With no arguments, the dialogue runs as ever.
 #ifndef CMDLINE_H
 #define CMDLINE_H
 
-#include <string_view>
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
 
 namespace cmdline {
 
 enum class mode { dialogue, batch, help, version, mistake };
 
+// What a mistake on the command line is.
+enum class fault { none, unknown_option, unexpected_argument, needs_batch, no_list, bad_list, list_size };
+
+// The most fields --fields may name.
+constexpr std::size_t max_listed = 3;
+
 struct command {
     mode run = mode::dialogue;
-    std::string_view mistake; // the first argument not understood, for mode::mistake
-    bool option = false; // whether that argument was written as an option
+    fault mistake = fault::none;
+    std::string named; // the argument the mistake is in
+    bool append = false; // -a or --append
+    // The fields --fields names, counted from 1, in the order given; all 0
+    // where it is not given.
+    std::array<std::size_t, max_listed> listed{};
+    std::vector<std::string> inputs; // the files to read in batch mode, "-" for standard input
 };
 
-// Reads the arguments argv[1] to argv[argc - 1]. The spellings are exact:
-// no abbreviations and no grouping of short options; after "--" every
-// argument is an operand, and no operand is taken. Anything not understood
-// wins over everything else, then help over the version, and the version
-// over batch mode.
-command parse(int argc, const char* const* argv);
+// Returns the arguments the program was started with, argv[1] on, as UTF-8:
+// on Windows from the wide command line, so that file names outside the ANSI
+// code page come through.
+std::vector<std::string> arguments(int argc, char** argv);
+
+// Reads the arguments for a program whose batch lines hold numbers numbers
+// (at most max_listed). The spellings are exact: no abbreviations and no
+// grouping of short options; -f takes its list as the next argument or
+// joined (-f2,3), --fields as the next argument or after '='. A list is of
+// field numbers from 1 and ranges (2-4), separated by commas, and must name
+// exactly numbers fields, each once. Operands, -a and -f are taken with
+// --batch only; after "--" every argument is an operand. The first mistake
+// on the line wins over everything else, then help over the version, and
+// the version over batch mode.
+command parse(const std::vector<std::string>& arguments, std::size_t numbers);
 
 // Does what command asks for other than running program: writes the usage
 // text or the version text to standard output and returns 0 (1, after a
@@ -38,6 +62,9 @@ int answer(const command& command, const char* program, std::string_view help);
 // Whether argument is the platform's own way of asking for help besides -h
 // and --help: "/?" on Windows, nothing elsewhere.
 bool platform_help(std::string_view argument);
+
+// Whether name (UTF-8) names a file or folder that exists.
+bool names_file(const std::string& name);
 
 // The usage text's line for the help option, with the platform's own
 // spelling where it has one, ending in a newline.

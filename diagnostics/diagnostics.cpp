@@ -9,6 +9,31 @@
 
 namespace diagnostics {
 
+namespace {
+
+// The code point of the well-formed UTF-8 character of length bytes (2 to
+// 4) at the start of text.
+char32_t code_point(std::string_view text, std::size_t length)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(text[i])); };
+    char32_t point = byte(0) & (0x7fu >> length);
+    for (std::size_t i = 1; i < length; ++i)
+        point = (point << 6) | (byte(i) & 0x3fu);
+    return point;
+}
+
+// Whether a character cannot be seen, or changes the order in which the
+// text around it is shown: zero-width and format characters, no-break
+// spaces, line and paragraph separators, and the bidirectional controls.
+bool hides(char32_t point)
+{
+    return (point >= 0x200b && point <= 0x200f) || (point >= 0x2060 && point <= 0x2064) || point == 0xfeff ||
+        point == 0xa0 || point == 0x202f || point == 0x2028 || point == 0x2029 ||
+        (point >= 0x202a && point <= 0x202e) || (point >= 0x2066 && point <= 0x2069);
+}
+
+}
+
 std::string printable(std::string_view text, std::size_t limit)
 {
     std::string shown;
@@ -31,6 +56,11 @@ std::string printable(std::string_view text, std::size_t limit)
             shown += "\\\\";
         } else if (c == '\t') {
             shown += "\\t";
+        } else if (length > 1 && hides(code_point(text.substr(i), length))) {
+            char escape[12];
+            std::snprintf(escape, sizeof escape, "\\u{%04X}",
+                          static_cast<unsigned>(code_point(text.substr(i), length)));
+            shown += escape;
         } else if ((c >= 0x20 && c < 0x7f) || length > 1) {
             shown.append(text, i, length);
         } else {
@@ -50,6 +80,34 @@ void complain(std::string_view program, std::string_view message)
     line.append(program).append(": ").append(message).append("\n");
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
+}
+
+namespace {
+
+// How much gathered is kept before it is written.
+constexpr std::size_t gathered_limit = 4096;
+
+}
+
+gathered::~gathered()
+{
+    flush();
+}
+
+void gathered::complain(std::string_view message)
+{
+    text_.append(program_).append(": ").append(message).append("\n");
+    if (text_.size() >= gathered_limit)
+        flush();
+}
+
+void gathered::flush()
+{
+    if (text_.empty())
+        return;
+    std::fwrite(text_.data(), 1, text_.size(), stderr);
+    std::fflush(stderr);
+    text_.clear();
 }
 
 }

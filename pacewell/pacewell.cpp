@@ -6,6 +6,7 @@
 // One calculation after another, until the input ends: a dialogue, or with
 // --batch one line of input and one of output for each.
 
+#include <cmath>
 #include <iostream>
 #include <string_view>
 
@@ -17,27 +18,34 @@ namespace {
 
 // The usage text up to the program's own options; cmdline::answer adds what
 // both programs share.
-constexpr std::string_view help = "Usage: pacewell [-b | --batch]\n"
-                                  "       pacewell -h | --help | --version\n"
-                                  "\n"
-                                  "Solves distance = speed x time for speed (m/s), distance (m) or time (s).\n"
-                                  "\n"
-                                  "With no options, asks which to compute (1 speed, 2 distance, 3 time), then\n"
-                                  "for the other two, and prints the result, one calculation after another\n"
-                                  "until the input ends.\n"
-                                  "\n"
-                                  "Examples:\n"
-                                  "  pacewell\n"
-                                  "  pacewell --batch < motion.csv > results.txt\n"
-                                  "\n"
-                                  "Options:\n"
-                                  "  -b, --batch  read standard input line by line, each line the choice and\n"
-                                  "               the two inputs in the order the dialogue asks for them\n"
-                                  "               (1: distance, time; 2: speed, time; 3: distance, speed),\n"
-                                  "               separated by blanks, tabs or a comma, and write the result\n"
-                                  "               alone for each, one a line; blank lines, lines starting\n"
-                                  "               with # and a header line are passed over, and a bad line\n"
-                                  "               is reported on standard error\n";
+constexpr std::string_view help =
+    "Usage: pacewell [-b | --batch [-a | --append] [-f LIST | --fields LIST] [FILE...]]\n"
+    "       pacewell -h | --help | --version\n"
+    "\n"
+    "Solves distance = speed x time for speed (m/s), distance (m) or time (s).\n"
+    "\n"
+    "With no options, asks which to compute (1 speed, 2 distance, 3 time), then\n"
+    "for the other two, and prints the result, one calculation after another\n"
+    "until the input ends.\n"
+    "\n"
+    "Examples:\n"
+    "  pacewell\n"
+    "  pacewell --batch < motion.csv > results.txt\n"
+    "  pacewell --batch --append motion.csv > motion-with-results.csv\n"
+    "\n"
+    "Options:\n"
+    "  -b, --batch        read each FILE in turn (standard input if none, or for -),\n"
+    "                     each line the choice and the two inputs in the order the\n"
+    "                     dialogue asks for them (1: distance, time; 2: speed,\n"
+    "                     time; 3: distance, speed), with any names before them,\n"
+    "                     and write one line for each line: the result, result\n"
+    "                     for a header, or an empty line for a blank line, a\n"
+    "                     comment (#) or a bad line, which is reported on standard\n"
+    "                     error; fields are separated by ';', ',', tabs or blanks,\n"
+    "                     as the first line has them, and may be quoted as in CSV\n"
+    "  -a, --append       write each line back, with the result as a last field\n"
+    "  -f, --fields LIST  take the three numbers from the fields in LIST, counted\n"
+    "                     from 1, as in -f 2,3,4\n";
 
 // Each result is computed in single precision, so it is the exact product or
 // quotient rounded once.
@@ -62,26 +70,31 @@ float time_of(float distance, float speed)
 
 // The result for one line of batch mode: the choice, compared as the menu
 // compares it, then the two inputs in the order the dialogue asks for them.
-float result_of(const float* numbers)
+// Zero divided by zero has none.
+const char* result_of(const float* numbers, float& result)
 {
     if (numbers[0] == 2.0f)
-        return distance_of(numbers[1], numbers[2]);
-    if (numbers[0] == 3.0f)
-        return time_of(numbers[1], numbers[2]);
-    return speed_of(numbers[1], numbers[2]);
+        result = distance_of(numbers[1], numbers[2]);
+    else if (numbers[0] == 3.0f)
+        result = time_of(numbers[1], numbers[2]);
+    else
+        result = speed_of(numbers[1], numbers[2]);
+    return std::isnan(result) ? "no result for zero divided by zero" : nullptr;
 }
+
+constexpr table::calculation motions{3, "result", result_of};
 
 }
 
 int main(int argc, char** argv)
 {
-    const cmdline::command command = cmdline::parse(argc, argv);
+    const cmdline::command command = cmdline::parse(cmdline::arguments(argc, argv), motions.numbers);
     if (command.run != cmdline::mode::dialogue && command.run != cmdline::mode::batch)
         return cmdline::answer(command, "pacewell", help);
     const bool batch_mode = command.run == cmdline::mode::batch;
     console::open(batch_mode ? console::line_editing::off : console::line_editing::on);
     if (batch_mode)
-        return batch::run(std::cin, std::cout, {"pacewell", "a choice and two numbers", 3, result_of});
+        return batch::run("pacewell", command.inputs, {&motions, command.append, command.listed});
 
     // Kept from pass to pass; each pass reads its two inputs afresh.
     float choice = 0;

@@ -20,26 +20,34 @@ namespace {
 
 // The usage text up to the program's own options; cmdline::answer adds what
 // both programs share.
-constexpr std::string_view help = "Usage: skyrend [-b | --batch]\n"
-                                  "       skyrend -h | --help | --version\n"
-                                  "\n"
-                                  "Computes the escape velocity at the surface of a celestial body, in km/s,\n"
-                                  "from the body's mass in kg and its radius in km.\n"
-                                  "\n"
-                                  "With no options, asks for the mass and the radius, prints the escape\n"
-                                  "velocity and waits for a key (Enter clears the window), one calculation\n"
-                                  "after another until the input ends.\n"
-                                  "\n"
-                                  "Examples:\n"
-                                  "  skyrend\n"
-                                  "  skyrend --batch < bodies.csv > velocities.txt\n"
-                                  "\n"
-                                  "Options:\n"
-                                  "  -b, --batch  read standard input line by line, each line a mass and a\n"
-                                  "               radius separated by blanks, tabs or a comma, and write the\n"
-                                  "               escape velocity alone for each, one a line; blank lines,\n"
-                                  "               lines starting with # and a header line are passed over,\n"
-                                  "               and a bad line is reported on standard error\n";
+constexpr std::string_view help =
+    "Usage: skyrend [-b | --batch [-a | --append] [-f LIST | --fields LIST] [FILE...]]\n"
+    "       skyrend -h | --help | --version\n"
+    "\n"
+    "Computes the escape velocity at the surface of a celestial body, in km/s,\n"
+    "from the body's mass in kg and its radius in km.\n"
+    "\n"
+    "With no options, asks for the mass and the radius, prints the escape\n"
+    "velocity and waits for a key (Enter clears the window), one calculation\n"
+    "after another until the input ends.\n"
+    "\n"
+    "Examples:\n"
+    "  skyrend\n"
+    "  skyrend --batch < bodies.csv > velocities.txt\n"
+    "  skyrend --batch --append bodies.csv > bodies-with-velocities.csv\n"
+    "\n"
+    "Options:\n"
+    "  -b, --batch        read each FILE in turn (standard input if none, or for -),\n"
+    "                     each line a mass and a radius, with any names before\n"
+    "                     them, and write one line for each line: the escape\n"
+    "                     velocity, escape_velocity_km_s for a header, or an\n"
+    "                     empty line for a blank line, a comment (#) or a bad\n"
+    "                     line, which is reported on standard error; fields are\n"
+    "                     separated by ';', ',', tabs or blanks, as the first line\n"
+    "                     has them, and may be quoted as in CSV\n"
+    "  -a, --append       write each line back, with the result as a last field\n"
+    "  -f, --fields LIST  take the mass and the radius from the fields in LIST,\n"
+    "                     counted from 1, as in -f 2,3\n";
 
 // Twice the gravitational constant, in m^3 kg^-1 s^-2.
 constexpr float gravitation_factor = 1.334e-10f;
@@ -58,23 +66,32 @@ float escape_velocity(float body_mass, float planet_radius)
     return static_cast<float>(double(metres_per_second) / per_kilo);
 }
 
-// The escape velocity for one line of batch mode: the mass, then the radius.
-float escape_velocity_of(const float* numbers)
+// The escape velocity for one line of batch mode, the mass, then the radius;
+// refused where the formula gives no velocity. -0 counts as 0, so that it
+// gives 0 or infinity, as 0 does, and no NaN.
+const char* escape_velocity_of(const float* numbers, float& result)
 {
-    return escape_velocity(numbers[0], numbers[1]);
+    if (numbers[0] < 0 || numbers[1] < 0)
+        return "no escape velocity for a negative mass or radius";
+    if (numbers[0] == 0 && numbers[1] == 0)
+        return "no escape velocity for a mass and a radius of 0";
+    result = escape_velocity(numbers[0] == 0 ? 0.0f : numbers[0], numbers[1] == 0 ? 0.0f : numbers[1]);
+    return nullptr;
 }
+
+constexpr table::calculation escape_velocities{2, "escape_velocity_km_s", escape_velocity_of};
 
 }
 
 int main(int argc, char** argv)
 {
-    const cmdline::command command = cmdline::parse(argc, argv);
+    const cmdline::command command = cmdline::parse(cmdline::arguments(argc, argv), escape_velocities.numbers);
     if (command.run != cmdline::mode::dialogue && command.run != cmdline::mode::batch)
         return cmdline::answer(command, "skyrend", help);
     const bool batch_mode = command.run == cmdline::mode::batch;
     console::open(batch_mode ? console::line_editing::off : console::line_editing::on);
     if (batch_mode)
-        return batch::run(std::cin, std::cout, {"skyrend", "body mass and planet radius", 2, escape_velocity_of});
+        return batch::run("skyrend", command.inputs, {&escape_velocities, command.append, command.listed});
 
     float body_mass = 0;
     float planet_radius = 0;

@@ -1,9 +1,11 @@
 # SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
 # SPDX-License-Identifier: MIT
 
-"""Batch mode of both programs through pipes: the results written for good
-lines, the messages for bad ones, the exit status, and what holds for any
-input (flushing, memory, failed reads and writes)."""
+"""Batch mode of both programs through pipes and files: one output line for
+each input line, the messages for bad ones, the exit status, the rules of a
+table (labels, --fields, quotes, separators, the decimal mark, the header,
+--append), files on the command line, and what holds for any input
+(flushing, memory, failed reads and writes)."""
 
 import os
 import random
@@ -11,6 +13,7 @@ import re
 import select
 import struct
 import subprocess
+import tempfile
 import threading
 import time
 import unittest
@@ -18,29 +21,41 @@ import unittest
 from dialogue_test import run as run_dialogue
 from programs import PACEWELL, SKYREND, WINDOWS, argv, as_written
 
-SKY_EXPECTED = "expected body mass and planet radius"
-PACE_EXPECTED = "expected a choice and two numbers"
+
+def name(program):
+    return os.path.basename(program).removesuffix(".exe")
 
 
-def run(program, data, options=("--batch",)):
-    """Runs program in batch mode on data without a terminal; returns
-    (status, output, errors)."""
+def run(program, data, options=("--batch",), cwd=None):
+    """Runs program in batch mode on data through a pipe, without a
+    terminal; returns (status, output, errors)."""
     done = subprocess.run(argv(program) + list(options), input=data, stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, start_new_session=True, timeout=120)
+                          stderr=subprocess.PIPE, start_new_session=True, timeout=120, cwd=cwd)
+    return done.returncode, done.stdout, done.stderr
+
+
+def run_redirected(program, data, options=("--batch",)):
+    """As run, but with data in a file on standard input, as `< file` gives
+    it."""
+    with tempfile.TemporaryFile() as stdin:
+        stdin.write(data)
+        stdin.seek(0)
+        done = subprocess.run(argv(program) + list(options), stdin=stdin, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, start_new_session=True, timeout=120)
     return done.returncode, done.stdout, done.stderr
 
 
 def lines(text):
-    return b"".join(line.encode() + b"\n" for line in text)
+    return b"".join((line if isinstance(line, bytes) else line.encode()) + b"\n" for line in text)
 
 
-def message(program, number, what):
-    """The message for a bad line, as the program writes it."""
-    expected = SKY_EXPECTED if program == SKYREND else PACE_EXPECTED
-    return f"{os.path.basename(program).removesuffix('.exe')}: line {number}: {expected}: {what}"
+def messages(program, whats, place="line"):
+    """The messages program writes, each "N: what" at its place."""
+    return as_written(lines(f"{name(program)}: {place} {what}" if place == "line" else
+                            f"{name(program)}: {place}:{what}" for what in whats))
 
 
-SKY_GOOD = [  # a line, the escape velocity printed for it
+SKY_GOOD = [  # a line, the escape velocity printed for it, each line an input of its own
     ("5.972e24 6371", "11.1824"),
     ("7.342e22 1737.4", "2.3743"),
     ("1.989e30 696340", "617.283"),
@@ -56,9 +71,13 @@ SKY_GOOD = [  # a line, the escape velocity printed for it
     ("5.972E24 6.371e3", "11.1824"),
     ("5972000000000000000000000 6371.", "11.1824"),
     ("5.972e24 0", "inf"),
-    ("0 0", "-nan"),
-    ("-5.972e24 6371", "-nan"),
+    ("5.972e24 -0", "inf"),
+    ("-0 6371", "0"),
     ("1e-50 6371", "0"),
+    ("5,972E+24;6371", "11,1824"),
+    ("5.972e24;6371", "11.1824"),
+    ("5972000000000000000000000;6371", "11.1824"),
+    ('"5.972e24","6371"', "11.1824"),
 ]
 
 PACE_GOOD = [  # a line, the result printed for it
@@ -73,57 +92,174 @@ PACE_GOOD = [  # a line, the result printed for it
     ("3 1 0", "inf"),
     ("0 5 0", "inf"),
     ("4 -5 0", "-inf"),
-    ("1.5 0 0", "-nan"),
     ("-2 1e30 1e-30", "inf"),
     ("3.000001 1000 3", "333.333"),
     ("3,1000,3\r", "333.333"),
+    ("2;3;4", "12"),
+    ("2;1,5;3", "4,5"),
 ]
 
-# Lines that do not hold exactly the numbers asked for, and how the message
-# shows them.
+# Lines that are not right, after a first line that fixes two fields
+# separated by blanks, and what is wrong with them.
 SKY_BAD = [
-    (b"4.867e24 n/a", "4.867e24 n/a"),
-    (b"6371xyz 5", "6371xyz 5"),
-    (b"5 6371xyz", "5 6371xyz"),
-    (b"1e39 5", "1e39 5"),
-    (b"1,5 6371", "1,5 6371"),
-    (b"5.972e24", "5.972e24"),
-    (b"5.972e24 6371 1", "5.972e24 6371 1"),
-    (b"5.972e24,,6371", "5.972e24,,6371"),
-    (b",5.972e24,6371", ",5.972e24,6371"),
-    (b"5.972e24,6371,", "5.972e24,6371,"),
-    (b"inf 5", "inf 5"),
-    (b"5 nan", "5 nan"),
-    (b"1e 5", "1e 5"),
-    (b"1e+ 5", "1e+ 5"),
-    (b". 5", ". 5"),
-    (b"- 5", "- 5"),
-    (b"0x10 5", "0x10 5"),
-    (b"1.2.3 5", "1.2.3 5"),
-    (b"5.972e24 6371 # Earth", "5.972e24 6371 # Earth"),
-    (b"mass,radius", "mass,radius"),  # a header only counts on the first line
-    (b"5.972e24\x006371", "5.972e24\\x006371"),
+    (b"4.867e24 n/a", "field 2 ('n/a') is not a number"),
+    (b"6371xyz 5", "field 1 ('6371xyz') is not a number"),
+    (b"5 6371xyz", "field 2 ('6371xyz') is not a number"),
+    (b"1e39 5", "field 1 ('1e39') is beyond single precision"),
+    (b"5 -1e39", "field 2 ('-1e39') is beyond single precision"),
+    (b"1,5 6371", "field 1 ('1,5') has a decimal comma, which only an input separated by ';' may have"),
+    (b"5.972e24", "1 field, expected 2 as on line 1"),
+    (b"5.972e24 6371 1", "3 fields, expected 2 as on line 1"),
+    (b"5.972e24,,6371", "1 field, expected 2 as on line 1"),
+    (b"inf 5", "field 1 ('inf') is not a number"),
+    (b"5 nan", "field 2 ('nan') is not a number"),
+    (b"1e 5", "field 1 ('1e') is not a number"),
+    (b"1e+ 5", "field 1 ('1e+') is not a number"),
+    (b". 5", "field 1 ('.') is not a number"),
+    (b"- 5", "field 1 ('-') is not a number"),
+    (b"0x10 5", "field 1 ('0x10') is not a number"),
+    (b"1.2.3 5", "field 1 ('1.2.3') is not a number"),
+    (b"5.972e24 6371 # Earth", "4 fields, expected 2 as on line 1"),
+    (b"mass radius", "field 1 ('mass') is not a number"),  # a header only counts on the first line
+    (b"5.972e24\x00 6371", "field 1 ('5.972e24\\x00') is not a number"),
+    (b'"5.972e24 6371', "field 1 has a quote left open at the line end"),
+    (b'"5.972e24"kg 6371', "field 1 has text after its closing quote"),
     # Control bytes, a byte that is no UTF-8, a stray continuation byte and a
     # C1 control escaped; a UTF-8 character and the backslash's escape kept.
-    (b"1 2\x1b[2J\x7f\xff\xc3\xa9\x9b\xc2\x9b\\", "1 2\\x1B[2J\\x7F\\xFF\u00e9\\x9B\\xC2\\x9B\\\\"),
-    (b"x" * 100, "x" * 80 + "..."),
-    ("\u00e9".encode() * 50, "\u00e9" * 40 + "..."),
+    (b"1 2\x1b[2J\x7f\xff\xc3\xa9\x9b\xc2\x9b\\",
+     "field 2 ('2\\x1B[2J\\x7F\\xFF\u00e9\\x9B\\xC2\\x9B\\\\') is not a number"),
+    # Characters that cannot be seen, or that turn the text around.
+    (b"5.972e24 6371\xe2\x80\x8b", "field 2 ('6371\\u{200B}') is not a number"),
+    ("5.972e24 \u202e6371".encode(), "field 2 ('\\u{202E}6371') is not a number"),
+    ("5.972e24\u00a06371 1".encode(), "field 1 ('5.972e24\\u{00A0}6371') is not a number"),
+    ("\ufeff5.972e24 6371".encode(), "field 1 ('\\u{FEFF}5.972e24') is not a number"),
+    (b"1 " + b"x" * 100, "field 2 ('" + "x" * 80 + "...') is not a number"),
+    (b"1 " + "\u00e9".encode() * 50, "field 2 ('" + "\u00e9" * 40 + "...') is not a number"),
+    # Impossible: no escape velocity.
+    (b"-5.972e24 6371", "no escape velocity for a negative mass or radius"),
+    (b"0 -6371", "no escape velocity for a negative mass or radius"),
+    (b"-5.972e24 -6371", "no escape velocity for a negative mass or radius"),
+    (b"0 0", "no escape velocity for a mass and a radius of 0"),
+    (b"-0 0", "no escape velocity for a mass and a radius of 0"),
 ]
 
 PACE_BAD = [
-    (b"1 100", "1 100"),
-    (b"1 100 9.58 1", "1 100 9.58 1"),
-    (b"two 3 4", "two 3 4"),
-    (b"2 3,5 4", "2 3,5 4"),
-    (b"2 3 4e39", "2 3 4e39"),
-    (b"2\t3\tfour", "2\\t3\\tfour"),
+    (b"1 100", "2 fields, expected 3 as on line 1"),
+    (b"1 100 9.58 1", "4 fields, expected 3 as on line 1"),
+    (b"two 3 4", "field 1 ('two') is not a number"),
+    (b"2 3,5 4", "field 2 ('3,5') has a decimal comma, which only an input separated by ';' may have"),
+    (b"2 3 4e39", "field 3 ('4e39') is beyond single precision"),
+    (b"2\t3\tfour", "field 3 ('four') is not a number"),
+    (b"1 0 0", "no result for zero divided by zero"),
+    (b"1.5 0 0", "no result for zero divided by zero"),
+    (b"3 -0 0", "no result for zero divided by zero"),
+]
+
+NAME = {SKYREND: "escape_velocity_km_s", PACEWELL: "result"}
+
+# The rules of a table, each case an input of its own: the program, the
+# options after --batch, the input, the lines written, the messages (each
+# "N: what" for line N), and the exit status.
+RULES = [
+    # Labels before the numbers, and --fields.
+    (SKYREND, [], "name,mass_kg,radius_km\nEarth,5.972e24,6371\nMoon,7.342e22,1737.4\n",
+     ["escape_velocity_km_s", "11.1824", "2.3743"], [], 0),
+    (SKYREND, [], "Earth,Moon,5.972e24,6371\n", ["11.1824"], [], 0),
+    (SKYREND, [], "5.972e24,6371,1\n", [""], ["1: 3 numbers, expected 2"], 1),
+    (SKYREND, [], "id,mass,radius\n1,5.972e24,6371\n", ["escape_velocity_km_s", ""], ["2: 3 numbers, expected 2"], 1),
+    (SKYREND, ["-f", "2,3"], "id,mass,radius\n1,5.972e24,6371\n2,7.342e22,1737.4\n",
+     ["escape_velocity_km_s", "11.1824", "2.3743"], [], 0),
+    (SKYREND, ["--fields", "3,1"], "6371,x,5.972e24\n6371,x,n/a\n", ["11.1824", ""],
+     ["2: field 3 ('n/a') is not a number"], 1),
+    (SKYREND, ["-f", "2,3"], "1,5.972e24\n", [""], ["1: 2 fields, expected at least 3"], 1),
+    (SKYREND, [], "name,m,r\nEarth,5.972e24,6371\n7.342e22,1737.4\n", ["escape_velocity_km_s", "11.1824", ""],
+     ["3: 2 fields, expected 3 as on line 1"], 1),
+    (SKYREND, [], "5.972e24,6371\nMoon,7.342e22,1737.4\n", ["11.1824", ""],
+     ["2: 3 fields, expected 2 as on line 1"], 1),
+    (SKYREND, [], "n/a,6371\nMoon,7.342e22,1737.4\n", ["", "2.3743"], ["1: field 1 ('n/a') is not a number"], 1),
+    (PACEWELL, [], "run,2,3,4\n", ["12"], [], 0),
+    (PACEWELL, ["-f", "4,2,3"], "x,3,4,2\n", ["12"], [], 0),
+    # Quotes.
+    (SKYREND, [], '"Sun, the star",1.989e30,696340\n', ["617.283"], [], 0),
+    (SKYREND, [], '"say ""hi""","5.972e24", "6371"\n', ["11.1824"], [], 0),
+    (SKYREND, [], '"a;b";5,972E+24;6371\n', ["11,1824"], [], 0),
+    (SKYREND, [], '"Io" 8.93e22 1821.6\n', ["2.55727"], [], 0),
+    (SKYREND, [], 'Earth,"5.972e24,6371\n', [""], ["1: field 2 has a quote left open at the line end"], 1),
+    (SKYREND, [], '"Earth"x,5.972e24,6371\n', [""], ["1: field 1 has text after its closing quote"], 1),
+    (SKYREND, [], '"5.972""e24",6371\n', [""], ["1: field 1 ('5.972\"e24') is not a number"], 1),
+    # Each separator, fixed by the first line that is not blank or a comment.
+    (SKYREND, [], "Earth;5,972E+24;6371\n", ["11,1824"], [], 0),
+    (SKYREND, [], "Earth 2\t5.972e24\t6371\n", ["11.1824"], [], 0),
+    (SKYREND, [], "Earth   5.972e24    6371\n", ["11.1824"], [], 0),
+    (SKYREND, [], "5.972e24;6371\n7.342e22,1737.4\n", ["11.1824", ""], ["2: 1 field, expected 2 as on line 1"], 1),
+    (SKYREND, [], "5.972e24,6,371\n", [""], ["1: 3 numbers, expected 2"], 1),
+    (SKYREND, [], "5,972E+24\t6371\n", [""], ["1: field 2 ('972E+24\\t6371') is not a number"], 1),
+    (SKYREND, [], "5.972e24,,6371\n", [""], ["1: field 2 is empty"], 1),
+    (SKYREND, [], "m;r\n;;\n5,972E+24;6371\n ; ;\n;\n", ["escape_velocity_km_s", "", "11,1824", "", ""], [], 0),
+    (SKYREND, [], ",,\n5.972e24,6371\n", ["", "11.1824"], [], 0),
+    (SKYREND, [], "5.972e24,6371\r\n7.342e22,1737.4\r1.989e30,696340\n0,1\r\r\n0,2",
+     ["11.1824", "2.3743", "617.283", "0", "", "0"], [], 0),
+    # The decimal mark of a ';' input, from its first number with a point
+    # or a comma.
+    (SKYREND, [], "Earth;5,972E+24;6371\nMoon;7,342E+22;1737,4\n", ["11,1824", "2,3743"], [], 0),
+    (SKYREND, [], "5,972E+24;6371\n7.342e22;1737.4\n", ["11,1824", ""],
+     ["2: field 1 ('7.342e22') has a decimal point, but the decimal mark is a comma as on line 1"], 1),
+    (SKYREND, [], "5.972e24;6371\n7,342E+22;1737\n", ["11.1824", ""],
+     ["2: field 1 ('7,342E+22') has a decimal comma, but the decimal mark is a point as on line 1"], 1),
+    (SKYREND, [], "1;1\n5,972E+24;6371\n", ["3.6524e-10", "11,1824"], [], 0),
+    (SKYREND, [], '"5,972E+24","6371"\n', [""],
+     ["1: field 1 ('5,972E+24') has a decimal comma, which only an input separated by ';' may have"], 1),
+    (SKYREND, [], "5.972e24;1.234,5\n", [""], ["1: field 2 ('1.234,5') is not a number"], 1),
+    # The header: a first line none of whose fields begins like a number.
+    (SKYREND, [], "mass,radius\n", ["escape_velocity_km_s"], [], 0),
+    (SKYREND, [], "# bodies\n\nmass,radius\n5.972e24,6371\n", ["", "", "escape_velocity_km_s", "11.1824"], [], 0),
+    (SKYREND, [], "5.972e24kg,6371km\n", [""], ["1: field 1 ('5.972e24kg') is not a number"], 1),
+    (SKYREND, [], "5.972e24\u00a06371\n", [""], ["1: 1 field, expected at least 2"], 1),
+    (SKYREND, [], "m,.5r\n", [""], ["1: field 1 ('m') is not a number"], 1),
+    (SKYREND, [], "m,-,5\n", [""], ["1: field 2 ('-') is not a number"], 1),
+    (SKYREND, [], "m\x00,r\n", [""], ["1: field 1 ('m\\x00') is not a number"], 1),
+    (SKYREND, [], b"Plan\xe8te,masse,rayon\nTerre,5.972e24,6371\n", ["escape_velocity_km_s", "11.1824"], [], 0),
+    (SKYREND, [], "\ufeffmass,radius\n5.972e24,6371\n", ["escape_velocity_km_s", "11.1824"], [], 0),
+    (SKYREND, [], "5.972e24,6371\nmass,radius\n", ["11.1824", ""], ["2: field 1 ('mass') is not a number"], 1),
+    (PACEWELL, [], '"choice","first","second"\n2,3,4\n', ["result", "12"], [], 0),
+    (SKYREND, [], "\ufeffmass,radius\n".encode("utf-16-le"), [], ["1: UTF-16 input: save it as UTF-8"], 1),
+    (SKYREND, [], "\ufeff5.972e24,6371\n".encode("utf-16-be"), [], ["1: UTF-16 input: save it as UTF-8"], 1),
+    (SKYREND, [], "5.972e24,6371\n".encode("utf-16-le"), ["", ""],
+     ["1: field 1 ('5\\x00.\\x009\\x007\\x002\\x00e\\x002\\x004\\x00') is not a number",
+      "2: 1 field, expected at least 2"], 1),
+    (SKYREND, [], "", [], [], 0),
+    (SKYREND, [], "\n", [""], [], 0),
+    # Impossible and infinite results.
+    (SKYREND, [], "-5.972e24,6371\n0,0\n0,-6371\n5.972e24,0\n", ["", "", "", "inf"],
+     ["1: no escape velocity for a negative mass or radius", "2: no escape velocity for a mass and a radius of 0",
+      "3: no escape velocity for a negative mass or radius"], 1),
+    (PACEWELL, [], "1,0,0\n3,0,0\n1,-1,0\n2,0,1e30\n", ["", "", "-inf", "0"],
+     ["1: no result for zero divided by zero", "2: no result for zero divided by zero"], 1),
+    # --append: the table back, with the result as a last field.
+    (SKYREND, ["-a"], "# bodies\nname,m,r\nEarth,5.972e24,6371\n\nBad,n/a,1\n,,\n",
+     ["# bodies", "name,m,r,escape_velocity_km_s", "Earth,5.972e24,6371,11.1824", "", "Bad,n/a,1,", ",,"],
+     ["5: field 2 ('n/a') is not a number"], 1),
+    (SKYREND, ["--append"], "m;r\r\n5,972E+24;6371\r\n", ["m;r;escape_velocity_km_s", "5,972E+24;6371;11,1824"], [], 0),
+    (SKYREND, ["-a"], "m\tr\r5.972e24\t6371", ["m\tr\tescape_velocity_km_s", "5.972e24\t6371\t11.1824"], [], 0),
+    (SKYREND, ["-a"], "5.972e24  6371 \nn/a 1\n", ["5.972e24  6371  11.1824", "n/a 1 "],
+     ["2: field 1 ('n/a') is not a number"], 1),
+    (SKYREND, ["-a"], "\ufeffm,r\n5.972e24,6371\n", ["\ufeffm,r,escape_velocity_km_s", "5.972e24,6371,11.1824"],
+     [], 0),
+    (PACEWELL, ["-a", "-f", "2,3,4"], 'id,c,a,b\n7,2,3,4\n"8",3,1000,3\n',
+     ["id,c,a,b,result", "7,2,3,4,12", '"8",3,1000,3,333.333'], [], 0),
 ]
 
 
 class Results(unittest.TestCase):
     def check(self, program, good):
-        data = lines(line for line, _ in good)
-        status, out, err = run(program, data)
+        # Each line a file of its own, so each has its own separator.
+        with tempfile.TemporaryDirectory() as folder:
+            files = []
+            for n, (line, _) in enumerate(good):
+                files.append(f"{n}.csv")
+                with open(os.path.join(folder, files[-1]), "wb") as f:
+                    f.write(line.encode() + b"\n")
+            status, out, err = run(program, b"", ["--batch"] + files, cwd=folder)
         self.assertEqual(err, b"")
         self.assertEqual(out, as_written(lines(printed for _, printed in good)))
         self.assertEqual(status, 0)
@@ -136,92 +272,185 @@ class Results(unittest.TestCase):
 
     def test_lines_passed_over(self):
         for program, header, line, printed in [(SKYREND, "mass,radius", "5.972e24,6371", "11.1824"),
-                                               (SKYREND, "body mass (kg)\tplanet radius (km)", "0 1", "0"),
+                                               (SKYREND, "body mass (kg)\tplanet radius (km)", "0\t1", "0"),
                                                (PACEWELL, '"choice","first","second"', "2,3,4", "12")]:
-            for data in [f"{header}\n{line}\n", f"# bodies\n\n{header}\r\n  # more\n\n{line}\n\n",
-                         f"\ufeff{header}\n{line}\n", f"{line}\n  \t\n#\n{line}"]:
+            named = NAME[program]
+            for data, expected in [(f"{header}\n{line}\n", [named, printed]),
+                                   (f"# bodies\n\n{header}\r\n  # more\n\n{line}\n\n",
+                                    ["", "", named, "", "", printed, ""]),
+                                   (f"\ufeff{header}\n{line}\n", [named, printed]),
+                                   (f"{line}\n  \t\n#\n{line}", [printed, "", "", printed])]:
                 with self.subTest(data=data):
                     status, out, err = run(program, data.encode())
                     self.assertEqual((status, err), (0, b""))
-                    self.assertEqual(out, as_written((printed + "\n").encode() * (1 + data.startswith(line))))
-
-    def test_empty_input(self):
-        for program in (SKYREND, PACEWELL):
-            self.assertEqual(run(program, b""), (0, b"", b""))
+                    self.assertEqual(out, as_written(lines(expected)))
 
     def test_the_same_digits_as_the_dialogue(self):
         # Numbers over the whole of single-precision range, read and printed
-        # in both modes: every result must be the dialogue's.
+        # in both modes: every result must be the dialogue's, and where the
+        # dialogue prints NaN batch mode refuses the line.
         rng = random.Random(3)
 
-        def number():
+        def number(signs):
             if rng.random() < 0.5:
                 value = struct.unpack("<f", struct.pack("<I", rng.getrandbits(31)))[0]
                 if value < 3.4e38:
-                    return rng.choice(["", "-"]) + f"{value:.9g}"
+                    return rng.choice(signs) + f"{value:.9g}"
             digits = str(rng.randrange(1, 10 ** rng.randrange(1, 13)))
             point = rng.randrange(len(digits) + 1)
             return f"{digits[:point]}.{digits[point:]}e{rng.randrange(-45, 27)}"
-        for program, choices, label in [(SKYREND, [""], b"Escape velocity is: "),
-                                        (PACEWELL, ["1 ", "2 ", "3 ", "0 "], b") is: ")]:
+        for program, choices, signs, label in [(SKYREND, [""], [""], b"Escape velocity is: "),
+                                               (PACEWELL, ["1 ", "2 ", "3 ", "0 "], ["", "-"], b") is: ")]:
             with self.subTest(program=program):
-                passes = [rng.choice(choices) + number() + " " + number() for _ in range(5000)]
+                passes = [rng.choice(choices) + number(signs) + " " + number(signs) for _ in range(5000)]
                 data = "\n".join(passes).encode() + b"\n"
                 status, out, err = run(program, data)
-                self.assertEqual((status, err), (0, b""))
                 _, dialogue = run_dialogue(program, data)
-                printed = re.findall(re.escape(label) + rb"(\S+)", dialogue)
+                printed = [b"" if b"nan" in p else p for p in re.findall(re.escape(label) + rb"(\S+)", dialogue)]
                 self.assertEqual(len(printed), len(passes))
                 self.assertEqual(out, b"".join(p + as_written(b"\n") for p in printed))
+                self.assertEqual(len(err.splitlines()), printed.count(b""))
+                self.assertEqual(status, 1 if b"" in printed else 0)
+
+
+class Rules(unittest.TestCase):
+    def test_the_table_of_rules(self):
+        for program, options, data, out, err, status in RULES:
+            data = data if isinstance(data, bytes) else data.encode()
+            with self.subTest(program=name(program), options=options, data=data):
+                self.assertEqual(run(program, data, ["--batch"] + options),
+                                 (status, as_written(lines(out)), messages(program, err)))
+
+    def test_redirected_as_piped(self):
+        # A file on standard input is read as a pipe is, on Windows in
+        # binary as well: CR-LF and lone CRs end lines, 0x1A is data.
+        for program, options, data, out, err, status in RULES:
+            data = data if isinstance(data, bytes) else data.encode()
+            if b"\r" in data or b"\x00" in data:
+                with self.subTest(program=name(program), options=options, data=data):
+                    self.assertEqual(run_redirected(program, data, ["--batch"] + options),
+                                     (status, as_written(lines(out)), messages(program, err)))
+
+    def test_an_end_of_file_mark_is_data_but_as_the_last_byte(self):
+        cases = [  # the input, the lines written, the messages
+            (b"5.972e24 6371\n\x1a7.342e22 1737.4\n", ["11.1824", ""],
+             ["2: field 1 ('\\x1A7.342e22') is not a number"]),
+            (b"5.972e24,6371\x1a\r\n7.342e22,1737.4\r\n", ["", "2.3743"],
+             ["1: field 2 ('6371\\x1A') is not a number"]),
+            (b"5.972e24,6371\r\n\x1a", ["11.1824"], []),
+            (b"5.972e24,6371\x1a", ["11.1824"], []),
+            (b"5.972e24,6371\r\n\x1a\x1a", ["11.1824", ""], ["2: 1 field, expected 2 as on line 1"]),
+            (b"\x1a", [], []),
+        ]
+        for data, out, err in cases:
+            for reading in (run, run_redirected):
+                with self.subTest(data=data, reading=reading.__name__):
+                    self.assertEqual(reading(SKYREND, data), (1 if err else 0, as_written(lines(out)),
+                                                              messages(SKYREND, err)))
 
 
 class BadLines(unittest.TestCase):
     def check(self, program, good, bad):
-        # Each bad line between two good ones, which must keep their results.
+        # Each bad line between two good ones, which must keep their results;
+        # the bad line gives an empty line.
         data, expected_out, expected_err = [], [], []
-        for n, (line, shown) in enumerate(bad):
+        for n, (line, what) in enumerate(bad):
             good_line, printed = good[n % len(good)]
             data += [good_line.encode(), line]
-            expected_out.append(printed)
-            expected_err.append(message(program, 2 * n + 2, shown))
+            expected_out += [printed, ""]
+            expected_err.append(f"{2 * n + 2}: {what}")
         data.append(good[0][0].encode())
         expected_out.append(good[0][1])
-        status, out, err = run(program, b"".join(line + b"\n" for line in data))
-        self.assertEqual(err.decode().splitlines(), expected_err)
+        status, out, err = run(program, lines(data))
+        self.assertEqual(err.decode().splitlines(), messages(program, expected_err).decode().splitlines())
         self.assertEqual(out, as_written(lines(expected_out)))
         self.assertEqual(status, 1)
 
     def test_skyrend(self):
-        self.check(SKYREND, SKY_GOOD, SKY_BAD)
+        self.check(SKYREND, SKY_GOOD[:5], SKY_BAD)
 
     def test_pacewell(self):
-        self.check(PACEWELL, PACE_GOOD, PACE_BAD)
+        self.check(PACEWELL, [PACE_GOOD[0], PACE_GOOD[2], PACE_GOOD[3]], PACE_BAD)
 
     def test_a_line_beyond_the_limit(self):
         limit = 65536
         fits = b"5.972e24" + b" " * (limit - 13) + b" 6371"
-        cases = [  # what comes after a good first line, the results, the messages
-            (fits + b"\n", b"11.1824\n", b""),
-            (fits + b"\r\n", b"11.1824\n", b""),
-            (fits + b" \n5 0\n", b"inf\n", b"skyrend: line 2: longer than 65536 bytes\n"),
-            (b"1" * 10 ** 7 + b"\n5 0", b"inf\n", b"skyrend: line 2: longer than 65536 bytes\n"),
-            (fits + b"1", b"", b"skyrend: line 2: longer than 65536 bytes\n"),
+        too_long = ["2: longer than 65536 bytes"]
+        cases = [  # the options, what comes after a good first line, the lines written, the messages
+            ([], fits + b"\n", ["0", "11.1824"], []),
+            ([], fits + b"\r\n", ["0", "11.1824"], []),
+            ([], fits + b" \n5 0\n", ["0", "", "inf"], too_long),
+            ([], b"1" * 10 ** 7 + b"\n5 0", ["0", "", "inf"], too_long),
+            ([], fits + b"1", ["0", ""], too_long),
+            ([], fits + b"1\r5 0\r", ["0", "", "inf"], too_long),
+            # Copied through as it is read, with an empty last field.
+            (["-a"], b"1" * 10 ** 6 + b"\r\n5 0\n", ["0 1 0", b"1" * 10 ** 6 + b" ", "5 0 inf"], too_long),
+            (["-a"], fits + b"1", ["0 1 0", fits + b"1 "], too_long),
+            (["-a"], fits + b"\n", ["0 1 0", fits + b" 11.1824"], []),
         ]
-        for data, out, err in cases:
-            with self.subTest(length=len(data)):
-                status, got_out, got_err = run(SKYREND, b"0 1\n" + data)
-                self.assertEqual(got_err, as_written(err))
-                self.assertEqual(got_out, as_written(b"0\n" + out))
+        for options, data, out, err in cases:
+            with self.subTest(options=options, length=len(data)):
+                status, got_out, got_err = run(SKYREND, b"0 1\n" + data, ["--batch"] + options)
+                self.assertEqual(got_err, messages(SKYREND, err))
+                self.assertEqual(got_out, as_written(lines(out)))
                 self.assertEqual(status, 1 if err else 0)
 
-    def test_ctrl_z_ends_the_input_on_windows_only(self):
-        status, out, err = run(SKYREND, b"5.972e24 6371\n\x1a7.342e22 1737.4\n")
-        if WINDOWS:
-            self.assertEqual((status, out, err), (0, as_written(b"11.1824\n"), b""))
-        else:
-            self.assertEqual(out, b"11.1824\n")
-            self.assertEqual(err, (message(SKYREND, 2, "\\x1A7.342e22 1737.4") + "\n").encode())
-            self.assertEqual(status, 1)
+
+class Files(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.addCleanup(self.folder.cleanup)
+
+    def file(self, name, data):
+        with open(os.path.join(self.folder.name, name), "wb") as f:
+            f.write(data if isinstance(data, bytes) else data.encode())
+        return name
+
+    def run_in_folder(self, arguments, data=b""):
+        return run(SKYREND, data, ["--batch"] + arguments, cwd=self.folder.name)
+
+    def test_each_file_its_own_format_and_place(self):
+        a = self.file("a.csv", "m;r\n5,972E+24;6371\n")
+        b = self.file("b.txt", "5.972e24 6371\n#\nn/a 1\n")
+        status, out, err = self.run_in_folder([a, "-", b, "-"], b"7.342e22,1737.4\nx,1\n")
+        self.assertEqual(out, as_written(lines(["escape_velocity_km_s", "11,1824", "2.3743", "", "11.1824", "",
+                                                ""])))
+        self.assertEqual(err, as_written(b"skyrend: line 2: field 1 ('x') is not a number\n"
+                                         b"skyrend: b.txt:3: field 1 ('n/a') is not a number\n"))
+        self.assertEqual(status, 1)
+
+    def test_a_file_that_cannot_be_opened(self):
+        a = self.file("a.csv", "5.972e24,6371\n")
+        status, out, err = self.run_in_folder(["nowhere.csv", a])
+        self.assertEqual((status, out), (1, as_written(b"11.1824\n")))
+        self.assertEqual(err, as_written(b"skyrend: cannot open nowhere.csv: No such file or directory\n"))
+
+    @unittest.skipIf(WINDOWS, "POSIX directories")
+    def test_a_file_that_cannot_be_read(self):
+        os.mkdir(os.path.join(self.folder.name, "folder"))
+        a = self.file("a.csv", "5.972e24,6371\n")
+        status, out, err = self.run_in_folder(["folder", a])
+        self.assertEqual((status, out), (1, b"11.1824\n"))
+        self.assertEqual(err, b"skyrend: cannot read folder: Is a directory\n")
+
+    def test_a_utf16_file_stops_alone(self):
+        a = self.file("a.csv", "\ufeffm,r\n5.972e24,6371\n".encode("utf-16-le"))
+        b = self.file("b.csv", "5.972e24,6371\n")
+        status, out, err = self.run_in_folder([a, b])
+        self.assertEqual((status, out), (1, as_written(b"11.1824\n")))
+        self.assertEqual(err, as_written(b"skyrend: a.csv:1: UTF-16 input: save it as UTF-8\n"))
+
+    def test_a_name_outside_any_code_page(self):
+        # On Windows: wide arguments and a wide open.
+        wide = self.file("K\u00f6rper-\u65e5\u672c-\u0444.csv", "5.972e24,6371\nn/a,1\n")
+        status, out, err = self.run_in_folder([wide])
+        self.assertEqual((status, out), (1, as_written(b"11.1824\n\n")))
+        self.assertEqual(err, as_written(f"skyrend: {wide}:2: field 1 ('n/a') is not a number\n".encode()))
+
+    def test_empty_files(self):
+        a = self.file("a.csv", "")
+        b = self.file("b.csv", "mass,radius\n")
+        self.assertEqual(self.run_in_folder([a, b, a]), (0, as_written(b"escape_velocity_km_s\n"), b""))
 
 
 class Streams(unittest.TestCase):
@@ -229,7 +458,7 @@ class Streams(unittest.TestCase):
         child = subprocess.Popen(argv(SKYREND) + ["--batch"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                  stderr=subprocess.PIPE, start_new_session=True)
         try:
-            for line, printed in SKY_GOOD[:5]:
+            for line, printed in SKY_GOOD[:5] + [("n/a 1", ""), ("", "")]:
                 child.stdin.write(line.encode() + b"\n")
                 child.stdin.flush()
                 wanted, seen = as_written(printed.encode() + b"\n"), b""
@@ -240,7 +469,7 @@ class Streams(unittest.TestCase):
                 self.assertEqual(seen, wanted, "the result is not out while the next line is waited for")
             child.stdin.close()
             self.assertEqual(child.stdout.read(), b"")
-            self.assertEqual(child.wait(timeout=30), 0)
+            self.assertEqual(child.wait(timeout=30), 1)
         finally:
             child.kill()
             child.wait()
@@ -248,14 +477,14 @@ class Streams(unittest.TestCase):
             child.stderr.close()
 
     def test_failed_writes_are_reported(self):
-        for program, line in ((SKYREND, b"1 1\n"), (PACEWELL, b"1 1 1\n")):
-            with self.subTest(program=program), open("/dev/full", "wb") as full:
-                done = subprocess.run(argv(program) + ["--batch"], input=line * 100000, stdout=full,
+        for program, line, options in ((SKYREND, b"1 1\n", []), (PACEWELL, b"1 1 1\n", []),
+                                       (SKYREND, b"1 1\n", ["-a"])):
+            with self.subTest(program=program, options=options), open("/dev/full", "wb") as full:
+                done = subprocess.run(argv(program) + ["--batch"] + options, input=line * 100000, stdout=full,
                                       stderr=subprocess.PIPE, start_new_session=True, timeout=60)
                 self.assertEqual(done.returncode, 1)
                 self.assertEqual(done.stderr.splitlines(),
-                                 [f"{os.path.basename(program).removesuffix('.exe')}: cannot write to standard "
-                                  "output".encode()])
+                                 [f"{name(program)}: cannot write to standard output".encode()])
 
     @unittest.skipIf(WINDOWS, "POSIX descriptors")
     def test_a_failed_read_is_reported(self):
@@ -270,8 +499,9 @@ class Streams(unittest.TestCase):
 
     @unittest.skipIf(WINDOWS or not os.path.exists("/proc/self/status"), "Linux /proc")
     def test_memory_stays_flat_however_long_a_line(self):
-        # A hundred million digits in one line: read past in batch mode, and
-        # a number beyond range in the dialogue, neither of them held.
+        # A hundred million digits in one line: read past in batch mode,
+        # copied through in append mode, and a number beyond range in the
+        # dialogue, none of them held.
         def peak_kb(command, chunks, result):
             """Feeds chunks to command and returns its peak resident memory in
             kB once it has written result twice: the peak since it started,
@@ -288,11 +518,15 @@ class Streams(unittest.TestCase):
                         pass
                 feeder = threading.Thread(target=feed, daemon=True)
                 feeder.start()
-                seen, deadline = b"", time.monotonic() + 120
-                while seen.count(result) < 2 and time.monotonic() < deadline:
+                # Only the last bytes are kept, short of a whole result, so
+                # that a result split between reads is counted once.
+                seen, count, deadline = b"", 0, time.monotonic() + 120
+                while count < 2 and time.monotonic() < deadline:
                     if select.select([child.stdout], [], [], 0.1)[0]:
-                        seen = seen[-1000:] + os.read(child.stdout.fileno(), 65536)
-                self.assertEqual(seen.count(result), 2, "no result after the long line")
+                        seen += os.read(child.stdout.fileno(), 1 << 20)
+                        count += seen.count(result)
+                        seen = seen[-(len(result) - 1):]
+                self.assertEqual(count, 2, "no result after the long line")
                 with open(f"/proc/{child.pid}/status") as status:
                     return int(re.search(r"VmHWM:\s*(\d+) kB", status.read()).group(1))
             finally:
@@ -304,12 +538,14 @@ class Streams(unittest.TestCase):
         for program, line, batch_result, dialogue_result in [
                 (SKYREND, b"5.972e24 6371\n", b"11.1824\n", b"is: 11.1824"),
                 (PACEWELL, b"2 3 4\n", b"12\n", b"is: 12\n")]:
-            for options, result in (["--batch"], batch_result), ([], dialogue_result):
+            for options, result in (["--batch"], batch_result), (["--batch", "-a"], batch_result), \
+                    ([], dialogue_result):
                 with self.subTest(program=program, options=options):
                     short = peak_kb(argv(program) + options, [line, line], result)
                     long = peak_kb(argv(program) + options,
                                    [line] + [b"1" * 1000000] * 100 + [b"\n", line], result)
                     self.assertLess(long - short, 4 * 1024, f"{short} kB for short lines, {long} kB with a long one")
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -46,10 +46,12 @@ class Options(unittest.TestCase):
                     status, out, err, read = self.run_with(program, arguments)
                     self.assertEqual((status, err, read), (0, b"", False))
                     text = out.decode()
-                    self.assertTrue(text.startswith(f"Usage: {name(program)} [-b | --batch]"), text)
+                    self.assertTrue(text.startswith(f"Usage: {name(program)} [-b | --batch [-a | --append] "
+                                                    "[-f LIST | --fields LIST] [FILE...]]"), text)
                     text = text.replace("\r\n", "\n")
-                    for option in ("-b, --batch", "-h, --help", "--version", f"  {name(program)}\n",
-                                   f"  {name(program)} --batch < "):
+                    for option in ("-b, --batch", "-a, --append", "-f, --fields LIST", "-h, --help", "--version",
+                                   f"  {name(program)}\n", f"  {name(program)} --batch < ",
+                                   f"  {name(program)} --batch --append "):
                         self.assertIn(option, text)
                     # How to end the dialogue, with the platform's keys, and
                     # the exit statuses, last.
@@ -71,7 +73,8 @@ class Options(unittest.TestCase):
                     "License MIT <https://opensource.org/license/mit>\n"
                     "This is free software: you are free to change and redistribute it.\n"
                     "There is NO WARRANTY, to the extent permitted by law.\n")
-            for arguments in (["--version"], ["--batch", "--version"], ["--version", "--"]):
+            for arguments in (["--version"], ["--batch", "--version"], ["--version", "--"],
+                              ["--version", "-b", "extra"], ["-b", "-a", "--version", "-"]):
                 with self.subTest(program=name(program), arguments=arguments):
                     self.assertEqual(self.run_with(program, arguments), (0, as_written(text.encode()), b"", False))
 
@@ -87,10 +90,15 @@ class Options(unittest.TestCase):
             (["-hb"], "-hb", True),
             (["--help", "--bogus"], "--bogus", True),
             (["--bogus", "--help"], "--bogus", True),
-            (["--version", "-b", "extra"], "extra", False),
+            (["--version", "extra"], "extra", False),
+            (["bodies.txt", "--bogus", "-b"], "--bogus", True),
+            (["-b", "--bogus", "bodies.txt"], "--bogus", True),
             (["--", "--help"], "--help", False),
             (["--", "--"], "--", False),
             (["--\x1b[2J"], "--\\x1B[2J", True),
+            (["\u200b"], "\\u{200B}", False),
+            (["--batch\u202e"], "--batch\\u{202E}", True),
+            (["-b\u00a0"], "-b\\u{00A0}", True),
         ]
         if not WINDOWS:
             cases.append((["/?"], "/?", False))
@@ -103,10 +111,47 @@ class Options(unittest.TestCase):
                         f"{name(program)}: {what} '{named}'; see '{name(program)} --help'\n".encode()))
                     self.assertEqual((status, out, read), (2, b"", False))
 
+    def test_what_needs_batch_mode_and_field_lists(self):
+        with tempfile.NamedTemporaryFile(suffix=".csv") as existing:
+            there = existing.name
+            hint = "; to read a file, use --batch FILE"
+            cases = [  # the arguments, the message before "; see ..."
+                ([there], f"unexpected argument '{there}'{hint}"),
+                (["-a", there], f"'-a' works with --batch only"),
+                (["nowhere.csv", "-a"], "unexpected argument 'nowhere.csv'"),
+                (["--", there], f"unexpected argument '{there}'{hint}"),
+                (["-"], "unexpected argument '-'"),
+                (["--append"], "'--append' works with --batch only"),
+                (["-f", "2,3"], "'-f' works with --batch only"),
+                (["-f2,3"], "'-f2,3' works with --batch only"),
+                (["--fields=2,3", "-b", "--bogus"], "unknown option '--bogus'"),
+                (["-b", "-f"], "'-f' needs a list of fields, as in -f 2,3"),
+                (["-b", "--fields"], "'--fields' needs a list of fields, as in -f 2,3"),
+                (["-b", "-f", "2,x"], "field list '2,x' is not a list of field numbers, as in 2,3"),
+                (["-b", "-f", "0,1"], "field list '0,1' is not a list of field numbers, as in 2,3"),
+                (["-b", "-f", "3-2"], "field list '3-2' is not a list of field numbers, as in 2,3"),
+                (["-b", "-f", "2,,3"], "field list '2,,3' is not a list of field numbers, as in 2,3"),
+                (["-b", "-f", "-3"], "field list '-3' is not a list of field numbers, as in 2,3"),
+                (["-b", "-f", "2"], "field list '2' does not name each field of a calculation once"),
+                (["-b", "-f", "2,2"], "field list '2,2' does not name each field of a calculation once"),
+                (["-b", "-f", "1-3"], "field list '1-3' does not name each field of a calculation once"),
+                (["-b", "--fields", "1,2,3"], "field list '1,2,3' does not name each field of a calculation once"),
+            ]
+            for arguments, what in cases:
+                with self.subTest(arguments=arguments):
+                    status, out, err, read = self.run_with(SKYREND, arguments)
+                    self.assertEqual(err, as_written(f"skyrend: {what}; see 'skyrend --help'\n".encode()))
+                    self.assertEqual((status, out, read), (2, b"", False))
+
     def test_modes(self):
         for arguments, expected in [([], sky_pass("11.1824") + MASS), (["--"], sky_pass("11.1824") + MASS),
                                     (["-b"], b"11.1824\n"), (["--batch"], b"11.1824\n"),
-                                    (["--batch", "--"], b"11.1824\n"), (["-b", "--batch"], b"11.1824\n")]:
+                                    (["--batch", "--"], b"11.1824\n"), (["-b", "--batch"], b"11.1824\n"),
+                                    (["-b", "-"], b"11.1824\n"), (["-b", "--", "-"], b"11.1824\n"),
+                                    (["-b", "-a"], b"5.972e24 6371 11.1824\n"),
+                                    (["-b", "-f", "2,1"], b"1.19295e-20\n"),
+                                    (["-b", "-f2,1"], b"1.19295e-20\n"), (["-b", "--fields=1-2"], b"11.1824\n"),
+                                    (["-b", "--fields", "1,2", "--append", "-", "-"], b"5.972e24 6371 11.1824\n")]:
             with self.subTest(arguments=arguments):
                 self.assertEqual(self.run_with(SKYREND, arguments)[:3], (0, as_written(expected), b""))
 

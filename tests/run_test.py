@@ -30,8 +30,8 @@ class Run(unittest.TestCase):
     def test_arguments_and_standard_streams_are_passed_on(self):
         bodies = b"mass,radius\n5.972e24,6371\n4.867e24,n/a\n7.342e22,1737.4\n"
         cases = [  # arguments, standard input, status, output, errors
-            (["skyrend", "--batch"], bodies, 1, b"11.1824\n2.3743\n",
-             b"skyrend: line 3: expected body mass and planet radius: 4.867e24,n/a\n"),
+            (["skyrend", "--batch"], bodies, 1, b"escape_velocity_km_s\n11.1824\n\n2.3743\n",
+             b"skyrend: line 3: field 2 ('n/a') is not a number\n"),
             (["pacewell", "-b", "--"], b"2 3 4\n", 0, b"12\n", b""),
             (["skyrend", "--bogus"], b"", 2, b"", b"skyrend: unknown option '--bogus'; see 'skyrend --help'\n"),
         ]

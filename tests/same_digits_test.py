@@ -4,6 +4,8 @@
 """The Windows build prints what the native build prints, for a large set of
 generated inputs: the same prompts, the same digits in every result line.
 Only the line ends (CRLF) and the sign the C runtimes give NaN may differ.
+Batch mode, which writes no NaN, gives the same bytes and messages outright,
+infinities included.
 
 SKYREND and PACEWELL name the Windows programs, run through CALC_EMULATOR;
 NATIVE_SKYREND and NATIVE_PACEWELL the native ones."""
@@ -51,6 +53,14 @@ def output(program, data):
     return done.stdout
 
 
+def batch_output(program, data):
+    """What program --batch writes for data: its status, output and
+    messages, with LF line ends."""
+    done = subprocess.run(program + ["--batch"], input=data, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          start_new_session=True, timeout=600)
+    return done.returncode, done.stdout.replace(b"\r\n", b"\n"), done.stderr.replace(b"\r\n", b"\n")
+
+
 def normal(text):
     return re.sub(rb"-?nan", b"nan", text.replace(b"\r\n", b"\n"))
 
@@ -76,6 +86,23 @@ class SameDigits(unittest.TestCase):
         for _ in range(PASSES):
             lines += [rng.choice(["1", "2", "3", "2.0", "3e0", "0"]), next(gen), next(gen)]
         self.compare(PACEWELL, NATIVE_PACEWELL, lines, b") is: ")
+
+    def test_batch_mode(self):
+        # Numbers, infinities and impossible lines among them, in the three
+        # separators' inputs.
+        rng = random.Random(4)
+        gen = numbers(rng)
+        for windows, native, count in ((SKYREND, NATIVE_SKYREND, 2), (PACEWELL, NATIVE_PACEWELL, 3)):
+            for separator in (" ", ",", ";"):
+                with self.subTest(program=native, separator=separator):
+                    lines = [separator.join(([rng.choice("123")] if count == 3 else []) +
+                                            [next(gen) for _ in range(2)]) for _ in range(PASSES // 4)]
+                    if separator == ";":
+                        lines = [line.replace(".", ",") for line in lines]
+                    data = "".join(line + "\n" for line in lines).encode()
+                    ours, theirs = batch_output(argv(windows), data), batch_output([native], data)
+                    self.assertGreater(ours[1].count(b"\n"), PASSES // 5)
+                    self.assertEqual(ours, theirs)
 
 
 if __name__ == "__main__":

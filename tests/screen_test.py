@@ -747,20 +747,25 @@ def wait_for_wine_console(screen):
 
 class BatchScreen(unittest.TestCase):
     def test_one_result_a_line_no_pause_nothing_cleared(self):
-        bad = "skyrend: line 2: expected body mass and planet radius: 4.867e24 n/a"
+        # A bad line gives its message and an empty line, a blank line an
+        # empty line.
+        bad = "skyrend: line 2: field 2 ('n/a') is not a number"
         with Screen(argv(SKYREND) + ["--batch"]) as s:
             s.wait(lambda lines: s.cursor() == (0, 0), "the program to start")
             wait_for_wine_console(s)
             type_line(s, "5.972e24 6371")
             s.wait_screen(["5.972e24 6371", "11.1824"], cursor=(0, 2))
             type_line(s, "4.867e24 n/a")
-            s.wait_screen(["5.972e24 6371", "11.1824", "4.867e24 n/a", bad], cursor=(0, 4))
-            # Enter on an empty line neither clears the window nor writes.
+            s.wait_screen(["5.972e24 6371", "11.1824", "4.867e24 n/a", bad, ""], cursor=(0, 5))
+            # Enter on an empty line neither clears the window nor writes
+            # more than its empty line.
             s.press("Enter")
-            s.wait(lambda lines: s.cursor() == (0, 5), "the Enter's echo")
-            type_line(s, "7.342e22,1737.4")
-            s.wait_screen(["5.972e24 6371", "11.1824", "4.867e24 n/a", bad, "", "7.342e22,1737.4", "2.3743"],
-                          cursor=(0, 7))
+            # Its echo and the empty line batch mode writes for it, before
+            # the next line is typed.
+            s.wait(lambda lines: s.cursor() == (0, 7), "the Enter's echo and its empty line")
+            type_line(s, "7.342e22 1737.4")
+            s.wait_screen(["5.972e24 6371", "11.1824", "4.867e24 n/a", bad, "", "", "", "7.342e22 1737.4", "2.3743"],
+                          cursor=(0, 9))
 
     @posix_only
     def test_no_line_editor(self):
@@ -769,12 +774,12 @@ class BatchScreen(unittest.TestCase):
         with Screen(argv(SKYREND) + ["--batch"]) as s:
             type_line(s, "5.972e24 6371")
             s.wait_screen(["5.972e24 6371", "11.1824"], cursor=(0, 2))
-            s.type("1")
+            s.type("1 x")
             s.press("Left")
             s.type("2")
             s.press("Enter")
-            s.wait_screen(["5.972e24 6371", "11.1824", "1^[[D2",
-                           "skyrend: line 2: expected body mass and planet radius: 1\\x1B[D2"], cursor=(0, 4))
+            s.wait_screen(["5.972e24 6371", "11.1824", "1 x^[[D2",
+                           "skyrend: line 2: field 2 ('x\\x1B[D2') is not a number", ""], cursor=(0, 5))
 
     @posix_only
     def test_ctrl_d_ends_with_the_status_of_the_lines(self):

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,10 +16,10 @@ namespace {
 
 using cmdline::mode;
 
-cmdline::command parse(std::vector<const char*> arguments)
+// Parses arguments for a program whose batch lines hold two numbers.
+cmdline::command parse(const std::vector<const char*>& arguments)
 {
-    arguments.insert(arguments.begin(), "program");
-    return cmdline::parse(static_cast<int>(arguments.size()), arguments.data());
+    return cmdline::parse(std::vector<std::string>(arguments.begin(), arguments.end()), 2);
 }
 
 TEST(Cmdline, Modes)
@@ -39,11 +41,14 @@ TEST(Cmdline, Modes)
         {{"-b", "--version"}, mode::version},
         {{"--batch", "-h"}, mode::help},
         {{"-b", "--"}, mode::batch},
+        {{"-b", "a.csv", "-", "--", "-x"}, mode::batch},
+        {{"a.csv", "-a", "-f2,1", "-b"}, mode::batch},
+        {{"a.csv", "--version", "-b"}, mode::version},
     };
     for (const reading& r : cases) {
         const cmdline::command command = parse(r.arguments);
         EXPECT_EQ(command.run, r.run) << r.arguments.size();
-        EXPECT_TRUE(command.mistake.empty());
+        EXPECT_EQ(command.mistake, cmdline::fault::none);
     }
 }
 
@@ -62,15 +67,76 @@ TEST(Cmdline, MistakesWinAndNameTheFirstArgumentNotUnderstood)
         {{"file.txt", "-x"}, "file.txt", false},
         {{"5"}, "5", false},
         {{"-"}, "-", false},
-        // After --, an option is an operand, and no operand is taken.
+        // After --, an option is an operand, and without --batch no operand
+        // is taken.
         {{"--", "--help"}, "--help", false},
         {{"--", "--"}, "--", false},
+        {{"-b", "-x", "--", "--bogus"}, "-x", true},
     };
     for (const reading& r : cases) {
         const cmdline::command command = parse(r.arguments);
         EXPECT_EQ(command.run, mode::mistake) << r.mistake;
-        EXPECT_EQ(command.mistake, r.mistake);
-        EXPECT_EQ(command.option, r.option) << r.mistake;
+        EXPECT_EQ(command.named, r.mistake);
+        EXPECT_EQ(command.mistake == cmdline::fault::unknown_option, r.option) << r.mistake;
+    }
+}
+
+TEST(Cmdline, FilesAppendAndFieldsForBatchMode)
+{
+    const cmdline::command command = parse({"-b", "a.csv", "-a", "--", "-", "-f"});
+    EXPECT_EQ(command.run, mode::batch);
+    EXPECT_EQ(command.inputs, (std::vector<std::string>{"a.csv", "-", "-f"}));
+    EXPECT_TRUE(command.append);
+    EXPECT_EQ(command.listed, (std::array<std::size_t, cmdline::max_listed>{}));
+    struct listing {
+        std::vector<const char*> arguments;
+        std::array<std::size_t, cmdline::max_listed> listed;
+    };
+    for (const listing& l : std::vector<listing>{{{"-b", "-f", "2,3"}, {2, 3, 0}},
+                                                 {{"-b", "-f3,2"}, {3, 2, 0}},
+                                                 {{"-b", "--fields", "4-5"}, {4, 5, 0}},
+                                                 {{"-b", "--fields=1,1000000"}, {1, 1000000, 0}}}) {
+        const cmdline::command listed = parse(l.arguments);
+        EXPECT_EQ(listed.run, mode::batch) << l.arguments.back();
+        EXPECT_EQ(listed.listed, l.listed) << l.arguments.back();
+    }
+}
+
+TEST(Cmdline, WhatNeedsBatchModeAndBadLists)
+{
+    using cmdline::fault;
+    struct reading {
+        std::vector<const char*> arguments;
+        fault mistake;
+        std::string_view named;
+    };
+    const reading cases[] = {
+        {{"a.csv"}, fault::unexpected_argument, "a.csv"},
+        {{"-a"}, fault::needs_batch, "-a"},
+        {{"--append", "a.csv"}, fault::needs_batch, "--append"},
+        {{"-f", "2,3"}, fault::needs_batch, "-f"},
+        {{"--fields=2,3"}, fault::needs_batch, "--fields=2,3"},
+        {{"-b", "-f"}, fault::no_list, "-f"},
+        {{"-b", "-f", ""}, fault::bad_list, ""},
+        {{"-b", "-f", "2,"}, fault::bad_list, "2,"},
+        {{"-b", "-f", "a"}, fault::bad_list, "a"},
+        {{"-b", "-f", "0,1"}, fault::bad_list, "0,1"},
+        {{"-b", "-f", "+1,2"}, fault::bad_list, "+1,2"},
+        {{"-b", "-f", "1,1000001"}, fault::bad_list, "1,1000001"},
+        {{"-b", "-f", "3-1"}, fault::bad_list, "3-1"},
+        {{"-b", "-f", "1"}, fault::list_size, "1"},
+        {{"-b", "-f", "1,2,3"}, fault::list_size, "1,2,3"},
+        {{"-b", "-f", "2,2"}, fault::list_size, "2,2"},
+        {{"-b", "-f", "1-3"}, fault::list_size, "1-3"},
+        // The first mistake wins.
+        {{"--bogus", "a.csv"}, fault::unknown_option, "--bogus"},
+        {{"-f", "x", "--bogus"}, fault::needs_batch, "-f"},
+    };
+    for (const reading& r : cases) {
+        const cmdline::command command = parse(r.arguments);
+        EXPECT_EQ(command.run, mode::mistake) << r.named;
+        EXPECT_EQ(command.mistake, r.mistake) << r.named;
+        EXPECT_EQ(command.named, r.named);
     }
 }
 

@@ -1,0 +1,56 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
+// The inputs of batch mode on a POSIX system, read with read(2). Standard
+// input is shared with the shell and the rest of a pipeline, so its flags
+// are never changed: one left non-blocking is waited on with poll.
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include "source.h"
+
+namespace batch {
+
+int open_source(const std::string& name)
+{
+    if (name == "-")
+        return STDIN_FILENO;
+    for (;;) {
+        const int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor >= 0 || errno != EINTR)
+            return descriptor;
+    }
+}
+
+long read_source(int descriptor, char* buffer, std::size_t size)
+{
+    for (;;) {
+        const ssize_t got = ::read(descriptor, buffer, size);
+        if (got >= 0)
+            return got;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            pollfd ready{descriptor, POLLIN, 0};
+            ::poll(&ready, 1, -1);
+        } else if (errno != EINTR) {
+            return -1;
+        }
+    }
+}
+
+bool source_may_wait(int descriptor)
+{
+    pollfd ready{descriptor, POLLIN, 0};
+    return ::poll(&ready, 1, 0) != 1;
+}
+
+void close_source(int descriptor)
+{
+    if (descriptor != STDIN_FILENO)
+        ::close(descriptor);
+}
+
+}

@@ -1,0 +1,479 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
+#include "table.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <system_error>
+
+#include "diagnostics.h"
+#include "number.h"
+
+namespace table {
+
+namespace {
+
+// How much of a field a message shows.
+constexpr std::size_t shown_bytes = 80;
+
+// Some Windows editors start a UTF-8 file with these bytes; they are no part
+// of the first field.
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Whether line holds nothing but blanks and separators: separator, or where
+// it is not settled yet (0) any that could become one.
+bool is_empty_row(std::string_view line, char separator)
+{
+    return std::all_of(line.begin(), line.end(), [separator](char c) {
+        return is_blank(c) || c == separator || (separator == 0 && (c == ';' || c == ','));
+    });
+}
+
+bool is_comment(std::string_view line)
+{
+    const std::size_t first = line.find_first_not_of(" \t");
+    return first != line.npos && line[first] == '#';
+}
+
+// Whether text begins as a number does: an optional sign, then a digit, or a
+// point or a comma followed by a digit. No field of a header does.
+bool begins_like_number(std::string_view text)
+{
+    std::size_t i = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    if (i < text.size() && (text[i] == '.' || text[i] == ','))
+        ++i;
+    return i < text.size() && is_digit(text[i]);
+}
+
+// Whether text, which the dialogue's reading refuses as a number, is one
+// all the same, only beyond single-precision range: a digit or a point after
+// the optional sign, and the whole of it a floating-point number in double
+// precision, within range or not. The reading refuses a whole token for no
+// other reason than its range.
+bool is_beyond_range(std::string_view text)
+{
+    const char* first = text.data();
+    const char* const last = first + text.size();
+    if (first != last && (*first == '+' || *first == '-'))
+        ++first;
+    if (first == last || !(is_digit(*first) || *first == '.'))
+        return false;
+    double value;
+    const auto read = std::from_chars(first, last, value);
+    return read.ptr == last && (read.ec == std::errc() || read.ec == std::errc::result_out_of_range);
+}
+
+// Reads text with a point as its mark.
+reading read_plain(std::string_view text, float& value)
+{
+    if (parse_float(text, value))
+        return reading::number;
+    return is_beyond_range(text) ? reading::beyond : reading::not_number;
+}
+
+bool reads_as_number(std::string_view text, char mark)
+{
+    float value;
+    char seen;
+    const reading how = read_number(text, mark, value, seen);
+    return how == reading::number || how == reading::beyond;
+}
+
+std::string count_of(std::size_t count, const char* what)
+{
+    return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+}
+
+void put(verdict& verdict, std::string_view text)
+{
+    const std::size_t room = verdict.tail.size() - verdict.tail_size;
+    const std::size_t size = std::min(text.size(), room);
+    std::memcpy(verdict.tail.data() + verdict.tail_size, text.data(), size);
+    verdict.tail_size += size;
+}
+
+// The separator written before the last field in append mode: the input's,
+// a blank for runs of blanks, and a comma where the input has not shown one.
+char appended_separator(const format& format)
+{
+    return format.separator == 0 ? ',' : format.separator;
+}
+
+// Ends a verdict that gives no result: the separator in append mode, and the
+// newline; and the message.
+void refuse(verdict& verdict, const settings& settings, std::string_view input, unsigned long number,
+            const std::string& what)
+{
+    verdict.tail_size = 0;
+    if (settings.append) {
+        const char separator = appended_separator(verdict.next);
+        put(verdict, std::string_view(&separator, 1));
+    }
+    put(verdict, "\n");
+    verdict.message = place(input, number) + " " + what;
+}
+
+// The message for a field that is no number.
+std::string why_no_number(reading how, std::size_t index, const field& field, const format& format)
+{
+    const std::string named = "field " + std::to_string(index);
+    const std::string shown = named + " ('" + diagnostics::printable(field.unquoted(), shown_bytes) + "')";
+    switch (how) {
+    case reading::empty:
+        return named + " is empty";
+    case reading::beyond:
+        return shown + " is beyond single precision";
+    case reading::other_mark:
+        if (format.separator != ';')
+            return shown + " has a decimal comma, which only an input separated by ';' may have";
+        return shown +
+            (format.mark == ',' ? " has a decimal point, but the decimal mark is a comma"
+                                : " has a decimal comma, but the decimal mark is a point") +
+            " as on line " + std::to_string(format.mark_line);
+    default:
+        return shown + " is not a number";
+    }
+}
+
+// Writes value as the dialogue writes a result, but with mark as its decimal
+// mark, and an infinity as inf or -inf on every platform.
+void put_result(verdict& verdict, float value, char mark)
+{
+    if (std::isinf(value)) {
+        put(verdict, value < 0 ? "-inf" : "inf");
+        return;
+    }
+    char text[number_chars];
+    char* const end = format_number(text, value);
+    if (mark == ',')
+        std::replace(text, end, '.', ',');
+    put(verdict, std::string_view(text, static_cast<std::size_t>(end - text)));
+}
+
+}
+
+line_end find_line_end(std::string_view text)
+{
+    line_end end;
+    if (text.empty())
+        return end;
+    // memchr is the fastest search there is, but for two bytes it takes two
+    // passes, and the LF's may run far past a line that ends in a lone CR:
+    // so both are looked for in a window first, and past it byte by byte.
+    constexpr std::size_t window = 4096;
+    const std::size_t searched = std::min(text.size(), window);
+    const void* const lf = std::memchr(text.data(), '\n', searched);
+    const std::size_t before_lf = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text.data())
+                                     : searched;
+    const void* const cr = std::memchr(text.data(), '\r', before_lf);
+    std::size_t i = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - text.data()) : before_lf;
+    while (i < text.size() && text[i] != '\n' && text[i] != '\r')
+        ++i;
+    end.length = i;
+    end.found = i < text.size();
+    end.next = i;
+    if (end.found) {
+        end.next = i + 1;
+        if (text[i] == '\r') {
+            end.cr = i + 1 == text.size();
+            if (!end.cr && text[i + 1] == '\n')
+                end.next = i + 2;
+        }
+    }
+    return end;
+}
+
+std::string field::unquoted() const
+{
+    std::string read(text);
+    if (doubled) {
+        std::size_t at = 0;
+        while ((at = read.find("\"\"", at)) != read.npos)
+            read.erase(at++, 1);
+    }
+    return read;
+}
+
+fields::fields(std::string_view line, char separator)
+    : line_(line)
+    , separator_(separator)
+{
+    // Blanks at the ends separate nothing.
+    if (separator_ == ' ') {
+        while (!line_.empty() && is_blank(line_.back()))
+            line_.remove_suffix(1);
+    }
+}
+
+bool fields::read(field& next)
+{
+    if (done_)
+        return false;
+    const auto blank = [this](char c) { return is_blank(c) && c != separator_; };
+    const auto separates = [this](char c) { return separator_ == ' ' ? is_blank(c) : c == separator_; };
+    while (at_ < line_.size() && (blank(line_[at_]) || (separator_ == ' ' && is_blank(line_[at_]))))
+        ++at_;
+    next = field{};
+    if (at_ < line_.size() && line_[at_] == '"') {
+        next.quoted = true;
+        const std::size_t start = at_ + 1;
+        std::size_t close = start;
+        for (;;) {
+            close = line_.find('"', close);
+            if (close == line_.npos) {
+                fault_ = fault::open_quote;
+                done_ = true;
+                return false;
+            }
+            if (close + 1 < line_.size() && line_[close + 1] == '"') {
+                next.doubled = true;
+                close += 2;
+                continue;
+            }
+            break;
+        }
+        next.text = line_.substr(start, close - start);
+        at_ = close + 1;
+        if (at_ == line_.size()) {
+            done_ = true;
+            return true;
+        }
+        if (separator_ != ' ') {
+            while (at_ < line_.size() && blank(line_[at_]))
+                ++at_;
+        }
+        if (at_ == line_.size()) {
+            done_ = true;
+        } else if (separates(line_[at_])) {
+            ++at_;
+        } else {
+            fault_ = fault::after_quote;
+            done_ = true;
+            return false;
+        }
+        return true;
+    }
+    std::size_t end = at_;
+    if (separator_ == ' ') {
+        while (end < line_.size() && !is_blank(line_[end]))
+            ++end;
+    } else {
+        end = std::min(line_.find(separator_, at_), line_.size());
+    }
+    std::size_t last = end;
+    while (last > at_ && blank(line_[last - 1]))
+        --last;
+    next.text = line_.substr(at_, last - at_);
+    if (end == line_.size())
+        done_ = true;
+    at_ = end + 1;
+    return true;
+}
+
+char separator_of(std::string_view line)
+{
+    bool quoted = false, comma = false, tab = false;
+    for (const char c : line) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == ';' && !quoted)
+            return ';';
+        else if (c == ',' && !quoted)
+            comma = true;
+        else if (c == '\t')
+            tab = true;
+    }
+    return comma ? ',' : tab ? '\t' : ' ';
+}
+
+reading read_number(std::string_view text, char mark, float& value, char& seen)
+{
+    seen = 0;
+    if (text.empty())
+        return reading::empty;
+    // Most numbers have a point or no mark at all, and read at once.
+    if (parse_float(text, value)) {
+        if (mark != '.' && text.find('.') != text.npos) {
+            if (mark == ',')
+                return reading::other_mark;
+            seen = '.';
+        }
+        return reading::number;
+    }
+    const std::size_t comma = text.find(',');
+    if (comma == text.npos)
+        return is_beyond_range(text) ? reading::beyond : reading::not_number;
+    if (text.find('.') != text.npos || text.find(',', comma + 1) != text.npos)
+        return reading::not_number;
+    std::string with_point(text);
+    with_point[comma] = '.';
+    float number;
+    const reading how = read_plain(with_point, number);
+    if (how == reading::not_number)
+        return how;
+    if (mark == '.')
+        return reading::other_mark;
+    if (how == reading::number)
+        value = number;
+    if (mark == 0)
+        seen = ',';
+    return how;
+}
+
+bool utf16(std::string_view start)
+{
+    return start.starts_with("\xFF\xFE") || start.starts_with("\xFE\xFF");
+}
+
+std::string place(std::string_view input, unsigned long number)
+{
+    if (input.empty())
+        return "line " + std::to_string(number) + ":";
+    return diagnostics::printable(input, shown_bytes) + ":" + std::to_string(number) + ":";
+}
+
+verdict too_long(unsigned long number, const format& format, std::string_view input, const settings& settings)
+{
+    verdict verdict;
+    verdict.next = format;
+    refuse(verdict, settings, input, number, "longer than " + std::to_string(line_limit) + " bytes");
+    return verdict;
+}
+
+namespace {
+
+// Judges line as judge does, into verdict, whose next is format. (One
+// verdict for every way out, so that it is built in place.)
+void decide(verdict& verdict, std::string_view line, unsigned long number, const format& format,
+            std::string_view input, const settings& settings)
+{
+    std::string_view text = line;
+    if (number == 1 && text.starts_with(byte_order_mark))
+        text.remove_prefix(byte_order_mark.size());
+    if (is_empty_row(text, format.separator) || is_comment(text)) {
+        put(verdict, "\n");
+        return;
+    }
+
+    // The first line that is neither settles the separator, and may be a
+    // header.
+    const bool first = format.separator == 0;
+    const char separator = first ? separator_of(text) : format.separator;
+    verdict.next.separator = separator;
+    bool header = first && text.find('\0') == text.npos;
+
+    const calculation& calculation = *settings.calculation;
+    const std::size_t wanted = std::min(calculation.numbers, max_numbers);
+    const bool listed = settings.listed[0] != 0;
+    const std::size_t needed = listed ? *std::max_element(settings.listed.begin(), settings.listed.end()) : wanted;
+    const char mark_before = separator == ';' ? format.mark : '.';
+
+    // The fields that hold the numbers: those listed, or the last ones of the
+    // line, kept in turn in a ring as the line is read; a field that leaves
+    // the ring is a label, and must not read as a number.
+    std::array<field, max_numbers> held{};
+    std::size_t count = 0;
+    std::size_t slot = 0; // where the ring takes the next field
+    std::size_t labels_as_numbers = 0;
+    fields reader(text, separator);
+    field next;
+    while (reader.read(next)) {
+        ++count;
+        header = header && !begins_like_number(next.text);
+        if (listed) {
+            for (std::size_t i = 0; i < wanted; ++i) {
+                if (settings.listed[i] == count)
+                    held[i] = next;
+            }
+        } else {
+            if (count > wanted && reads_as_number(held[slot].text, mark_before))
+                ++labels_as_numbers;
+            held[slot] = next;
+            slot = slot + 1 == wanted ? 0 : slot + 1;
+        }
+    }
+    if (reader.problem() != fields::fault::none) {
+        const std::string field = "field " + std::to_string(count + 1);
+        return refuse(verdict, settings, input, number,
+                      field +
+                          (reader.problem() == fields::fault::open_quote ? " has a quote left open at the line end"
+                                                                         : " has text after its closing quote"));
+    }
+
+    if (header) {
+        if (settings.append)
+            put(verdict, std::string_view(&separator, 1));
+        put(verdict, calculation.result_name);
+        put(verdict, "\n");
+        verdict.next.fields = count;
+        verdict.next.fields_line = number;
+        return;
+    }
+    if (format.fields != 0 && count != format.fields)
+        return refuse(verdict, settings, input, number,
+                      count_of(count, "field") + ", expected " + std::to_string(format.fields) + " as on line " +
+                          std::to_string(format.fields_line));
+    if (count < needed)
+        return refuse(verdict, settings, input, number,
+                      count_of(count, "field") + ", expected at least " + std::to_string(needed));
+
+    float numbers[max_numbers];
+    // The ring's oldest field, where it would take the next one, is the
+    // first number.
+    std::size_t oldest = slot;
+    for (std::size_t i = 0; i < wanted; ++i) {
+        const field& field = listed ? held[i] : held[oldest];
+        oldest = oldest + 1 == wanted ? 0 : oldest + 1;
+        const std::size_t index = listed ? settings.listed[i] : count - wanted + 1 + i;
+        const char mark = separator == ';' ? verdict.next.mark : '.';
+        char seen = 0;
+        const reading how = field.doubled ? reading::not_number : read_number(field.text, mark, numbers[i], seen);
+        if (how != reading::number)
+            return refuse(verdict, settings, input, number, why_no_number(how, index, field, verdict.next));
+        if (separator == ';' && verdict.next.mark == 0 && seen != 0) {
+            verdict.next.mark = seen;
+            verdict.next.mark_line = number;
+        }
+    }
+    if (labels_as_numbers > 0)
+        return refuse(verdict, settings, input, number,
+                      count_of(labels_as_numbers + wanted, "number") + ", expected " + std::to_string(wanted));
+
+    float result = 0;
+    if (const char* impossible = calculation.compute(numbers, result))
+        return refuse(verdict, settings, input, number, impossible);
+    if (settings.append)
+        put(verdict, std::string_view(&separator, 1));
+    put_result(verdict, result, separator == ';' && verdict.next.mark == ',' ? ',' : '.');
+    put(verdict, "\n");
+    if (verdict.next.fields == 0) {
+        verdict.next.fields = count;
+        verdict.next.fields_line = number;
+    }
+}
+
+}
+
+verdict judge(std::string_view line, unsigned long number, const format& format, std::string_view input,
+              const settings& settings)
+{
+    verdict verdict;
+    verdict.next = format;
+    decide(verdict, line, number, format, input, settings);
+    return verdict;
+}
+
+}

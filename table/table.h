@@ -1,0 +1,161 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
+// The rules of a batch input, apart from any reading or writing: where a
+// line ends, how a line falls into fields, what the start of an input
+// settles for the rest of it (its format), and what one line gives. Each
+// function here depends on its arguments alone: once the start of an input
+// has settled its format, its lines can be judged in any order, and each
+// gives the same bytes and the same message wherever it is judged.
+#ifndef TABLE_H
+#define TABLE_H
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace table {
+
+// The longest line judged, in bytes, not counting its line end.
+constexpr std::size_t line_limit = 65536;
+
+// The most numbers a calculation takes.
+constexpr std::size_t max_numbers = 3;
+
+// Where the first line of some text ends.
+struct line_end {
+    std::size_t length = 0; // the line's bytes, not counting its end
+    std::size_t next = 0; // where the next line starts, past the line end
+    bool found = false; // whether the text holds a line end; if not, the line is all of it
+    bool cr = false; // whether the line ended in a CR that is the last byte of text, so an LF may follow
+};
+
+// Finds the end of the first line of text: an LF, a CR-LF, or a lone CR.
+// A CR that is the last byte of text ends the line; the caller skips an LF
+// that starts the text after it (see cr).
+line_end find_line_end(std::string_view text);
+
+// What a calculation makes of the numbers of one line.
+struct calculation {
+    std::size_t numbers; // how many a line holds, at most max_numbers
+    const char* result_name; // written for the header, as in "escape_velocity_km_s"
+    // Works out the result of numbers into result and returns nullptr, or
+    // returns why there is none, as in "no escape velocity for a negative
+    // mass or radius".
+    const char* (*compute)(const float* numbers, float& result);
+};
+
+// What the command line asks of every input.
+struct settings {
+    const table::calculation* calculation = nullptr;
+    bool append = false; // each line written back, the result as a last field
+    // The fields that hold the numbers, counted from 1, in the order the
+    // calculation takes them; all 0 where the command line names none, and
+    // the numbers are then the last fields of a line.
+    std::array<std::size_t, max_numbers> listed{};
+};
+
+// What the start of one input settles for the rest of it. Each value is
+// settled once, by the first line that can settle it, and then holds for
+// every later line of the input.
+struct format {
+    // ';', ',', '\t', or ' ' for runs of blanks; 0 until the first line that
+    // is not blank or a comment.
+    char separator = 0;
+    // The decimal mark, '.' or ','; 0 in a ';' input until a number holds a
+    // point or a comma. Every other input has a point.
+    char mark = 0;
+    unsigned long mark_line = 0; // the line that settled a ';' input's mark
+    std::size_t fields = 0; // how many fields a line has, from the header or the first good line; 0 until then
+    unsigned long fields_line = 0; // the line that settled fields
+};
+
+// What one line gives.
+struct verdict {
+    // Written after the line itself in append mode, and alone otherwise:
+    // the separator in append mode (unless the line is blank or a comment),
+    // the result, the result's name or nothing, and a newline.
+    std::array<char, 48> tail{};
+    std::size_t tail_size = 0;
+    // Empty for a good line, a header, a blank line and a comment; otherwise
+    // the message, "place: what is wrong" (see place).
+    std::string message;
+    format next; // the format for the lines after this one
+};
+
+// Judges line number number (counted from 1) of the input named input (""
+// for standard input), whose earlier lines left format, as settings ask.
+// The line is what came before its line end, a byte order mark at the start
+// of line 1 included, and at most line_limit bytes.
+verdict judge(std::string_view line, unsigned long number, const format& format, std::string_view input,
+              const settings& settings);
+
+// The verdict on line number of input when it is longer than line_limit
+// bytes: an empty result, and a message.
+verdict too_long(unsigned long number, const format& format, std::string_view input, const settings& settings);
+
+// Returns whether an input that starts with start is UTF-16, by its byte
+// order mark; at least two bytes of start are needed to tell.
+bool utf16(std::string_view start);
+
+// The place of line number of input in a message: "input:number:", or
+// "line number:" for standard input (""), with input's name shown safely.
+std::string place(std::string_view input, unsigned long number);
+
+// One field of a line, as fields reads it.
+struct field {
+    std::string_view text; // within the quotes if it is quoted, else with the blanks around it trimmed
+    bool quoted = false;
+    bool doubled = false; // a doubled quote stands in text for one
+    // Returns the field as it reads: text with each doubled quote made one.
+    std::string unquoted() const;
+};
+
+// Reads the fields of one line in turn, by the separator of its input: only
+// that character separates fields (for ' ', any run of blanks), with blanks
+// around it trimmed, and a field in double quotes may hold it.
+class fields {
+public:
+    enum class fault { none, open_quote, after_quote };
+
+    fields(std::string_view line, char separator);
+
+    // Reads the next field into next and returns true, or returns false at
+    // the end of the line or at a fault in the field, which fault() tells.
+    bool read(field& next);
+
+    fault problem() const
+    {
+        return fault_;
+    }
+
+private:
+    std::string_view line_;
+    std::size_t at_ = 0;
+    char separator_;
+    bool done_ = false;
+    fault fault_ = fault::none;
+};
+
+// Returns the separator that a line which is not blank or a comment fixes
+// for its input: ';' if it holds one outside quotes, else ',' if it holds
+// one outside quotes, else '\t' if it holds one, else ' '.
+char separator_of(std::string_view line);
+
+// How a field reads where a number is wanted.
+enum class reading { number, empty, not_number, beyond, other_mark };
+
+// Reads text as one number with decimal mark mark ('.' or ','; 0 where a
+// ';' input has not settled it, when either is taken) as the dialogue reads
+// a number, and the number must be the whole text. A number with a comma
+// as its mark is read as if the comma were a point. Returns reading::number
+// with the value in value, and where mark is 0 the mark the number holds in
+// seen ('.' or ',', or 0 for none); or says why text is no number:
+// reading::beyond for a number out of single-precision range, other_mark
+// for a number with the other mark than mark.
+reading read_number(std::string_view text, char mark, float& value, char& seen);
+
+}
+
+#endif

@@ -1,0 +1,306 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
+// The rules of a batch input, one function at a time: line ends, fields and
+// quotes, the separator, numbers and their decimal mark, and the judgement
+// of whole inputs line by line, with a calculation of the tests' own.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "table.h"
+
+namespace {
+
+using namespace std::string_view_literals;
+
+TEST(LineEnds, EachKindEndsOneLine)
+{
+    struct case_ {
+        std::string_view text;
+        std::size_t length, next;
+        bool found, cr;
+    };
+    for (const case_& c : std::vector<case_>{
+             {"abc\ndef", 3, 4, true, false},
+             {"abc\r\ndef", 3, 5, true, false},
+             {"abc\rdef", 3, 4, true, false},
+             {"abc\r", 3, 4, true, true}, // the LF may come in the next read
+             {"\n", 0, 1, true, false},
+             {"\r\r\n", 0, 1, true, false},
+             {"abc", 3, 3, false, false},
+             {"", 0, 0, false, false},
+             {"a\x1a\x00z\n"sv, 4, 5, true, false},
+         }) {
+        const table::line_end end = table::find_line_end(c.text);
+        EXPECT_EQ(end.length, c.length) << c.text;
+        EXPECT_EQ(end.next, c.next) << c.text;
+        EXPECT_EQ(end.found, c.found) << c.text;
+        EXPECT_EQ(end.cr, c.cr) << c.text;
+    }
+}
+
+// The fields of line as read, each unquoted, and "!" for a fault at the end.
+std::vector<std::string> split(std::string_view line, char separator)
+{
+    std::vector<std::string> found;
+    table::fields reader(line, separator);
+    table::field next;
+    while (reader.read(next))
+        found.push_back((next.quoted ? "q:" : "") + next.unquoted());
+    if (reader.problem() == table::fields::fault::open_quote)
+        found.emplace_back("!open");
+    if (reader.problem() == table::fields::fault::after_quote)
+        found.emplace_back("!after");
+    return found;
+}
+
+TEST(Fields, SplitAtTheSeparatorOnly)
+{
+    using list = std::vector<std::string>;
+    EXPECT_EQ(split("a,b,c", ','), (list{"a", "b", "c"}));
+    EXPECT_EQ(split("  a , b\t,\tc  ", ','), (list{"a", "b", "c"}));
+    EXPECT_EQ(split("a,,c,", ','), (list{"a", "", "c", ""}));
+    EXPECT_EQ(split("a b;c d", ';'), (list{"a b", "c d"}));
+    EXPECT_EQ(split("a,b;c", ';'), (list{"a,b", "c"}));
+    EXPECT_EQ(split("Earth 2\t5\t 6 ", '\t'), (list{"Earth 2", "5", "6"}));
+    EXPECT_EQ(split("\ta\t\tb", '\t'), (list{"", "a", "", "b"}));
+    EXPECT_EQ(split("  a \t b   c  ", ' '), (list{"a", "b", "c"}));
+    EXPECT_EQ(split("", ','), (list{""}));
+}
+
+TEST(Fields, QuotedAsRfc4180HasThem)
+{
+    using list = std::vector<std::string>;
+    EXPECT_EQ(split(R"("a,b",c)", ','), (list{"q:a,b", "c"}));
+    EXPECT_EQ(split(R"("say ""hi""";"")", ';'), (list{R"(q:say "hi")", "q:"}));
+    EXPECT_EQ(split(R"( "a" , "b" )", ','), (list{"q:a", "q:b"}));
+    EXPECT_EQ(split(R"("Earth 2" 5 "6")", ' '), (list{"q:Earth 2", "5", "q:6"}));
+    EXPECT_EQ(split(R"(a"b,c)", ','), (list{R"(a"b)", "c"})); // a quote inside a field is data
+    EXPECT_EQ(split(R"(a,"b,c)", ','), (list{"a", "!open"}));
+    EXPECT_EQ(split(R"(a,"b""")", ','), (list{"a", R"(q:b")"}));
+    EXPECT_EQ(split(R"(a,"b"x,c)", ','), (list{"a", "!after"}));
+    EXPECT_EQ(split(R"("a""b)", ','), (list{"!open"}));
+}
+
+TEST(Separator, SemicolonThenCommaThenTabThenBlanks)
+{
+    EXPECT_EQ(table::separator_of("a,b;c"), ';');
+    EXPECT_EQ(table::separator_of("a,b\tc"), ',');
+    EXPECT_EQ(table::separator_of("a b\tc"), '\t');
+    EXPECT_EQ(table::separator_of("a  b"), ' ');
+    EXPECT_EQ(table::separator_of(R"("a;b",c)"), ',');
+    EXPECT_EQ(table::separator_of(R"("a,b" c)"), ' ');
+}
+
+TEST(Numbers, ReadWithTheirMark)
+{
+    struct case_ {
+        std::string_view text;
+        char mark;
+        table::reading how;
+        float value;
+        char seen;
+    };
+    using table::reading;
+    for (const case_& c : std::vector<case_>{
+             {"5.972e24", '.', reading::number, 5.972e24f, '.'},
+             {"6371", '.', reading::number, 6371, 0},
+             {"6371", ',', reading::number, 6371, 0},
+             {".5", 0, reading::number, 0.5f, '.'},
+             {"6371", 0, reading::number, 6371, 0},
+             {"5.", 0, reading::number, 5, '.'},
+             {"-0", '.', reading::number, -0.0f, 0},
+             {"+1e-50", '.', reading::number, 0, 0},
+             {"5,972E+24", ',', reading::number, 5.972e24f, ','},
+             {"5,972E+24", 0, reading::number, 5.972e24f, ','},
+             {",5", 0, reading::number, 0.5f, ','},
+             {"5,972E+24", '.', reading::other_mark, 0, 0},
+             {"6.371", ',', reading::other_mark, 0, 0},
+             {"1.234,5", 0, reading::not_number, 0, 0},
+             {"1,2,3", ',', reading::not_number, 0, 0},
+             {"n.a", ',', reading::not_number, 0, 0},
+             {"", '.', reading::empty, 0, 0},
+             {"1e39", '.', reading::beyond, 0, 0},
+             {"-1e400", '.', reading::beyond, 0, 0},
+             {"1,5e39", ',', reading::beyond, 0, 0},
+             {"inf", '.', reading::not_number, 0, 0},
+             {"nan", '.', reading::not_number, 0, 0},
+             {"1e", '.', reading::not_number, 0, 0},
+             {"0x10", '.', reading::not_number, 0, 0},
+             {"5.972e24kg", '.', reading::not_number, 0, 0},
+             {" 5", '.', reading::not_number, 0, 0},
+         }) {
+        float value = 0;
+        char seen = 'x';
+        EXPECT_EQ(table::read_number(c.text, c.mark, value, seen), c.how) << c.text;
+        if (c.how == reading::number) {
+            EXPECT_EQ(value, c.value) << c.text;
+            EXPECT_EQ(std::signbit(value), std::signbit(c.value)) << c.text;
+            EXPECT_EQ(seen, c.mark == 0 ? c.seen : 0) << c.text;
+        }
+    }
+}
+
+TEST(Place, NamesTheFileOrTheLine)
+{
+    EXPECT_EQ(table::place("", 4), "line 4:");
+    EXPECT_EQ(table::place("bodies.csv", 4), "bodies.csv:4:");
+    EXPECT_EQ(table::place("a\x1b[2J\xe2\x80\x8b.csv", 1), "a\\x1B[2J\\u{200B}.csv:1:");
+}
+
+TEST(Utf16, ByEitherByteOrderMark)
+{
+    EXPECT_TRUE(table::utf16("\xFF\xFE"));
+    EXPECT_TRUE(table::utf16("\xFE\xFF\x00\x35"sv));
+    EXPECT_FALSE(table::utf16("\xEF\xBB\xBF"));
+    EXPECT_FALSE(table::utf16("\xFF"));
+    EXPECT_FALSE(table::utf16("5,6"));
+}
+
+// The tests' calculation: the sum of two numbers, refused for a negative
+// first one.
+const char* sum(const float* numbers, float& result)
+{
+    if (numbers[0] < 0)
+        return "negative";
+    result = numbers[0] + numbers[1];
+    return nullptr;
+}
+
+constexpr table::calculation summing{2, "sum", sum};
+
+// Judges lines as one input, one after another as batch mode does; returns
+// each line's output and message as "output|message".
+std::vector<std::string> judge_all(const std::vector<std::string_view>& lines, bool append = false,
+                                   std::array<std::size_t, table::max_numbers> listed = {},
+                                   std::string_view input = "in.csv")
+{
+    const table::settings settings{&summing, append, listed};
+    table::format format;
+    std::vector<std::string> got;
+    unsigned long number = 0;
+    for (const std::string_view line : lines) {
+        const table::verdict verdict = table::judge(line, ++number, format, input, settings);
+        std::string out = (append ? std::string(line) : "") + std::string(verdict.tail.data(), verdict.tail_size);
+        EXPECT_EQ(out.back(), '\n');
+        out.pop_back();
+        got.push_back(out + (verdict.message.empty() ? "" : "|" + verdict.message));
+        format = verdict.next;
+    }
+    return got;
+}
+
+using list = std::vector<std::string>;
+
+TEST(Judge, OneOutputForEachLine)
+{
+    EXPECT_EQ(judge_all({"a,b", "1,2", "", "# note", "x,y", ",", "3 , 4"}),
+              (list{"sum", "3", "", "", "|in.csv:5: field 1 ('x') is not a number", "", "7"}));
+}
+
+TEST(Judge, TheHeaderIsTheFirstLineWithNoFieldLikeANumber)
+{
+    EXPECT_EQ(judge_all({"mass,radius", "1,2"}), (list{"sum", "3"}));
+    EXPECT_EQ(judge_all({"\xEF\xBB\xBFmass,radius", "1,2"}), (list{"sum", "3"}));
+    EXPECT_EQ(judge_all({"Plan\xE8te;masse;rayon", "x;1;2"}), (list{"sum", "3"}));
+    EXPECT_EQ(judge_all({"# comment", "", "m r", "1 2"}), (list{"", "", "sum", "3"}));
+    EXPECT_EQ(judge_all({"\"m\",\"r\"", "1,2"}), (list{"sum", "3"}));
+    EXPECT_EQ(judge_all({"1kg,2", "m,r"}),
+              (list{"|in.csv:1: field 1 ('1kg') is not a number", "|in.csv:2: field 1 ('m') is not a number"}));
+    EXPECT_EQ(judge_all({"\"1\",\"2\""}), (list{"3"}));
+    EXPECT_EQ(judge_all({"-.5;,5x"}), (list{"|in.csv:1: field 2 (',5x') is not a number"}));
+    EXPECT_EQ(judge_all({"m\0,r"sv}), (list{"|in.csv:1: field 1 ('m\\x00') is not a number"}));
+}
+
+TEST(Judge, LabelsBeforeTheNumbers)
+{
+    EXPECT_EQ(judge_all({"name,a,b", "Earth,1,2", "\"Mars, red\",2,3", "Moon,x,2", "1,2,3", "Io,1"}),
+              (list{"sum", "3", "5", "|in.csv:4: field 2 ('x') is not a number", "|in.csv:5: 3 numbers, expected 2",
+                    "|in.csv:6: 2 fields, expected 3 as on line 1"}));
+    EXPECT_EQ(
+        judge_all({"Earth,1", "Earth,Moon,1,2", "Io,1,2"}),
+        (list{"|in.csv:1: field 1 ('Earth') is not a number", "3", "|in.csv:3: 3 fields, expected 4 as on line 2"}));
+    EXPECT_EQ(judge_all({"1", "1 2"}), (list{"|in.csv:1: 1 field, expected at least 2", "3"}));
+}
+
+TEST(Judge, ListedFields)
+{
+    EXPECT_EQ(judge_all({"id,a,b", "7,1,2", "8,x,2", "9,1"}, false, {3, 2}),
+              (list{"sum", "3", "|in.csv:3: field 2 ('x') is not a number",
+                    "|in.csv:4: 2 fields, expected 3 as on line 1"}));
+    EXPECT_EQ(judge_all({"1,2"}, false, {3, 1}), (list{"|in.csv:1: 2 fields, expected at least 3"}));
+}
+
+TEST(Judge, TheDecimalMarkOfASemicolonInput)
+{
+    EXPECT_EQ(judge_all({"1;2", "0,5;1", "1,25;1", "1.5;1", "x,5;1"}),
+              (list{"3", "1,5", "2,25",
+                    "|in.csv:4: field 1 ('1.5') has a decimal point, but the decimal mark is a comma as on line 2",
+                    "|in.csv:5: field 1 ('x,5') is not a number"}));
+    EXPECT_EQ(judge_all({"0.5;1", "0,5;1"}),
+              (list{"1.5",
+                    "|in.csv:2: field 1 ('0,5') has a decimal comma, but the decimal mark is a point as on "
+                    "line 1"}));
+    EXPECT_EQ(judge_all({"\"0,5\",1"}),
+              (list{"|in.csv:1: field 1 ('0,5') has a decimal comma, which only an input separated by ';' may "
+                    "have"}));
+    EXPECT_EQ(judge_all({"0,5,1"}), (list{"|in.csv:1: 3 numbers, expected 2"}));
+}
+
+TEST(Judge, WhatIsWrongAndWhere)
+{
+    EXPECT_EQ(judge_all({"1,", "1,1e39", "-1,2", "1,\"2", "\"1\"x,2", "1,2,3"}, false, {}, ""),
+              (list{"|line 1: field 2 is empty", "|line 2: field 2 ('1e39') is beyond single precision",
+                    "|line 3: negative", "|line 4: field 2 has a quote left open at the line end",
+                    "|line 5: field 1 has text after its closing quote", "|line 6: 3 numbers, expected 2"}));
+    EXPECT_EQ(judge_all({"1,\xe2\x80\xae"
+                         "2"}),
+              (list{"|in.csv:1: field 2 ('\\u{202E}2') is not a number"}));
+}
+
+TEST(Judge, AppendWritesTheLineBackWithTheResultLast)
+{
+    EXPECT_EQ(
+        judge_all({"# c", "m;r", "1;2", "x;2", ";;", "", "1,5;2"}, true),
+        (list{"# c", "m;r;sum", "1;2;3", "x;2;|in.csv:4: field 1 ('x') is not a number", ";;", "", "1,5;2;3,5"}));
+    EXPECT_EQ(judge_all({"1 2", "a 2"}, true), (list{"1 2 3", "a 2 |in.csv:2: field 1 ('a') is not a number"}));
+    EXPECT_EQ(judge_all({"1\t2"}, true), (list{"1\t2\t3"}));
+}
+
+TEST(Judge, ALineDependsOnlyOnTheSettledFormat)
+{
+    // Judged twice, or after other lines with the same format, a line gives
+    // the same bytes and the same message.
+    const table::settings settings{&summing, true, {}};
+    table::format format;
+    format.separator = ';';
+    format.mark = ',';
+    format.mark_line = 2;
+    format.fields = 3;
+    format.fields_line = 1;
+    for (const std::string_view line : {"Io;1,5;2"sv, "Io;1.5;2"sv, "Io;1;2;3"sv}) {
+        const table::verdict first = table::judge(line, 9, format, "x", settings);
+        table::judge("Eu;9;9", 10, format, "x", settings);
+        const table::verdict second = table::judge(line, 9, format, "x", settings);
+        EXPECT_EQ(std::string_view(first.tail.data(), first.tail_size),
+                  std::string_view(second.tail.data(), second.tail_size));
+        EXPECT_EQ(first.message, second.message);
+    }
+}
+
+TEST(Judge, ALineTooLong)
+{
+    const table::settings settings{&summing, true, {}};
+    table::format format;
+    format.separator = ';';
+    const table::verdict verdict = table::too_long(3, format, "", settings);
+    EXPECT_EQ(std::string_view(verdict.tail.data(), verdict.tail_size), ";\n");
+    EXPECT_EQ(verdict.message, "line 3: longer than 65536 bytes");
+}
+
+}
