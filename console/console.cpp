@@ -4,7 +4,8 @@
 // The way a number travels: read_number writes the prompt and takes one
 // number from std::cin with extract_float; std::cin's buffer, an
 // input_buffer, fills itself from the line editor (read_line) where lines
-// are edited, handing it the prompt, else from read_input. Results go out
+// are edited, handing it what stands on the cursor's row (the prompt, and
+// what was written before it on that row), else from read_input. Results go out
 // through std::cout's output_buffer, with write_output.
 
 #include "console.h"
@@ -88,14 +89,18 @@ std::size_t input_buffer::fill(std::size_t from)
         return 0;
     if (edited_) {
         std::string line;
-        switch (read_line(prompt_.substr(prompt_.rfind('\n') + 1), line)) {
+        switch (read_line(row_, line)) {
         case line_read::line:
+            // Its Enter took the cursor to a row of its own.
+            row_.clear();
             line += '\n';
             line.copy(buffer_ + from, size - from);
             return std::min(line.size(), size - from);
         case line_read::end:
             return 0;
         case line_read::unavailable:
+            // The terminal's echo of the line ends the row.
+            row_.clear();
             break;
         }
     }
@@ -146,9 +151,9 @@ bool read_number(std::string_view prompt, float& value)
 {
     std::istream& in = std::cin;
     std::ostream& out = std::cout;
-    standard_input->ask(prompt);
     for (;;) {
         out << prompt;
+        standard_input->wrote(prompt);
         if (!out)
             return false;
         // What `in >> number` does, with the stream's extraction of a float
@@ -178,23 +183,28 @@ bool read_number(std::string_view prompt, float& value)
 void write(std::string_view text)
 {
     std::cout << text;
+    standard_input->wrote(text);
 }
 
 void write_number(float value)
 {
     char text[number_chars];
-    std::cout.write(text, format_number(text, value) - text);
+    const std::string_view written(text, static_cast<std::size_t>(format_number(text, value) - text));
+    std::cout.write(written.data(), static_cast<std::streamsize>(written.size()));
+    standard_input->wrote(written);
 }
 
 bool pause(std::string_view shown)
 {
     std::cout << shown;
+    standard_input->wrote(shown);
     return read_key(shown);
 }
 
 void clear_window()
 {
     clear_screen();
+    standard_input->cleared();
 }
 
 int finish(std::string_view program)

@@ -29,12 +29,11 @@ void open(line_editing editing);
 // Writes prompt and reads one single-precision number from standard input
 // as the stream's own formatted extraction reads it, so white space before
 // it is skipped and whatever follows it stays for the next read. Where lines
-// are edited, the editor is handed the prompt, which it draws again with the
-// line; the prompt's last line must start a screen line, as it does after a
-// newline. Input that is not a number (including one beyond single-precision
-// range) costs the rest of its line, and the prompt is written again.
-// Returns true with the number in value; returns false, leaving value
-// untouched, at the end of the input (also one that a failed read ended) or
+// are edited, the editor is handed what stands on the cursor's screen row
+// before the line (the prompt's last line, after whatever this console
+// wrote on that row before it), which it draws again with the line. Input that is not a number (including one beyond
+// single-precision range) costs the rest of its line, and the prompt is written again. Returns true with the number
+// in value; returns false, leaving value untouched, at the end of the input (also one that a failed read ended) or
 // once standard output can no longer be written. At the end of the input, a
 // prompt that left the cursor behind it is followed by a newline, so the
 // shell starts on a fresh line.

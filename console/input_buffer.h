@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <streambuf>
+#include <string>
 #include <string_view>
 
 namespace console {
@@ -32,12 +33,26 @@ public:
         edited_ = edited;
     }
 
-    // Says which prompt the next line typed answers: its last line stands
-    // on the screen line before the line, and the editor draws it again
-    // with the line. The text must stay as it is until the next call.
-    void ask(std::string_view prompt)
+    // Says that text was written to standard output. Where lines are
+    // edited, what stands on the cursor's screen row is kept from it (the
+    // text after its last newline, else all of it after what stood there
+    // before), for the editor to draw again with the line: a prompt can
+    // follow the one before it on its row, when one line answered both.
+    void wrote(std::string_view text)
     {
-        prompt_ = prompt;
+        if (!edited_)
+            return;
+        const std::size_t newline = text.rfind('\n');
+        if (newline == std::string_view::npos)
+            row_ += text;
+        else
+            row_.assign(text.substr(newline + 1));
+    }
+
+    // Says that the window was cleared, leaving the cursor on an empty row.
+    void cleared()
+    {
+        row_.clear();
     }
 
 protected:
@@ -53,7 +68,7 @@ private:
     int error_ = 0;
     bool started_ = false;
     bool edited_ = false;
-    std::string_view prompt_;
+    std::string row_; // what stands on the cursor's screen row, where lines are edited
 };
 
 }

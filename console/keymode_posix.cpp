@@ -286,7 +286,12 @@ void key_mode::catch_signals()
             continue;
         caught[sig] = 0;
         const bool ignored = (previous_[sig].sa_flags & SA_SIGINFO) == 0 && previous_[sig].sa_handler == SIG_IGN;
-        taken_[sig] = !ignored && ::sigaction(sig, how == handling::fault ? &fault : &note, nullptr) == 0;
+        // Marked taken before it is: a fault handler that came in between
+        // would otherwise leave its own action in place and catch its
+        // signal for ever. Putting back an action not yet replaced is
+        // harmless.
+        taken_[sig] = !ignored;
+        taken_[sig] = taken_[sig] && ::sigaction(sig, how == handling::fault ? &fault : &note, nullptr) == 0;
     }
 }
 
@@ -405,7 +410,10 @@ bool key_mode::enter()
         // have.
         ::sigprocmask(SIG_SETMASK, &outside_mask_, nullptr);
         bool usable = false;
-        modes_set_ = turn && ::tcgetattr(fd, &saved_modes_) == 0 && set_key_mode(usable);
+        // Marked set before they are, for a fault handler that comes while
+        // they are being set; saved_modes_ are the modes until then.
+        modes_set_ = turn && ::tcgetattr(fd, &saved_modes_) == 0;
+        modes_set_ = modes_set_ && set_key_mode(usable);
         block_signals();
         const bool interrupted = !turn || any_caught();
         if (!interrupted && usable) {
@@ -420,7 +428,6 @@ bool key_mode::enter()
 
 void key_mode::leave(bool modes_set)
 {
-    active = nullptr;
     if (modes_set)
         ::tcsetattr(tty(), TCSANOW, &saved_modes_);
     modes_set_ = false;
@@ -436,6 +443,10 @@ void key_mode::leave(bool modes_set)
             ::kill(::getpid(), sig);
         }
     }
+    // Only now, with every old action back: a fault handler that found no
+    // key mode to restore could not put its signal's action back, and would
+    // take the signal again and again for as long as the process lived.
+    active = nullptr;
     // The signals raised above, and any that came since, act now: end the
     // process, or stop it until it is continued.
     ::sigprocmask(SIG_SETMASK, &outside_mask_, nullptr);

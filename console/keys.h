@@ -3,7 +3,7 @@
 
 // Keys as a terminal sends them: telling where one ends, and what it means.
 // Pure functions over bytes, so a test can reach them; the reading itself is
-// in keys_posix.cpp.
+// in keymode_posix.cpp.
 //
 // Byte sequences taken as one key:
 //   ESC [ params intermediates final   CSI, final byte 0x40 to 0x7E: arrows

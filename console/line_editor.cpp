@@ -94,7 +94,7 @@ void line_editor::start(std::string_view before, std::size_t columns, std::size_
     before_ = before;
     text_.clear();
     cursor_ = 0;
-    columns_ = std::max<std::size_t>(columns, 2);
+    columns_ = std::max<std::size_t>(columns, 1);
     rows_ = std::max<std::size_t>(rows, 1);
     entries_ = history_;
     entries_.emplace_back();
@@ -237,7 +237,7 @@ line_editor::outcome line_editor::apply(const keystroke& typed)
 
 void line_editor::resize(std::size_t columns, std::size_t rows)
 {
-    columns_ = std::max<std::size_t>(columns, 2);
+    columns_ = std::max<std::size_t>(columns, 1);
     rows_ = std::max<std::size_t>(rows, 1);
     // Terminals that rewrap their lines for the new width (tmux does) keep
     // the cursor on its screen row and where its character has moved to,

@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: MIT
 
 // A program that faults in key mode, as a bug would: by reading memory it
-// may not read, by overflowing its stack, or by aborting, as argv[1] says. The
+// may not read, by overflowing its stack, or by aborting, as argv[1] says; or that
+// goes in and out of key mode until a signal sent ends it. The
 // screen test checks that the terminal's modes come back and that the fault
 // still takes its course: a core dump, or the sanitizer's report.
 
@@ -30,6 +31,16 @@ int descend(int depth)
 
 int main(int argc, char** argv)
 {
+    const std::string_view how = argc > 1 ? argv[1] : "";
+    if (how == "cycle") {
+        // In and out of key mode until a signal ends the process, so that
+        // one sent from outside finds it anywhere on the way in or out.
+        std::fputs("cycling ", stdout);
+        std::fflush(stdout);
+        for (;;) {
+            const console::key_mode mode;
+        }
+    }
     const console::key_mode mode;
     if (!mode.entered()) {
         std::puts("no key mode");
@@ -37,7 +48,6 @@ int main(int argc, char** argv)
     }
     std::puts("in key mode");
     std::fflush(stdout);
-    const std::string_view how = argc > 1 ? argv[1] : "";
     if (how == "unreadable") {
         // A page that may not be read: a fault for the processor, not an
         // error the sanitizers see coming.

@@ -319,6 +319,29 @@ class SkyrendScreen(unittest.TestCase):
                     self.assertIn(f"status {128 + sig}", lines, s.dump())
 
     @posix_only
+    def test_a_fault_sent_on_the_way_in_or_out_of_key_mode_takes_its_course(self):
+        # Sent at any moment while the program goes in and out of key mode
+        # again and again, the signal must still find its old action put
+        # back, not a handler that catches it for ever; and the modes are
+        # restored. Each round sends it at another moment.
+        faulting = os.path.abspath(os.environ["KEY_MODE_FAULT"])
+        rounds = 30
+        script = (f"ulimit -c 0; stty -g > before.stty; for i in $(seq {rounds}); do printf 'round %s: ' $i;"
+                  f" {faulting} cycle 2> report.txt; s=$?; stty -g | cmp -s - before.stty && m=kept || m=changed;"
+                  " echo \"status $s, modes $m\"; done; exec sleep 60")
+        status = 1 if SANITIZED else 128 + signal.SIGSEGV
+        with Screen(["sh", "-c", script], height=rounds + 5) as s:
+            for n in range(1, rounds + 1):
+                begun = f"round {n}: cycling"
+                s.wait(lambda lines: any(line.startswith(begun) for line in lines), f"round {n}")
+                pid = child_pid(s, faulting)
+                if pid is not None:
+                    os.kill(pid, signal.SIGSEGV)
+                ended = s.wait(lambda lines: any(line.startswith(begun + " status") for line in lines),
+                               f"the end of round {n}")
+                self.assertIn(f"{begun} status {status}, modes kept", ended, s.dump())
+
+    @posix_only
     def test_instances_sharing_a_terminal_leave_its_modes_as_they_were(self):
         # Each pause saves the modes it finds and puts them back: one that
         # found another's key mode would leave the terminal in key mode.
@@ -631,6 +654,24 @@ class LineEditing(unittest.TestCase):
                 expected = [shown] if program == PACEWELL else [MASS.rstrip(), shown]
                 s.wait_screen(expected, cursor=(len(shown), row))
 
+    def test_a_prompt_behind_another_on_its_row_is_drawn_again_where_it_stands(self):
+        # One line answers the menu and the distance: the prompt for the
+        # time follows the distance's on their row, and a redraw of the line
+        # (Home) must draw that row as it stands, not the prompt from its
+        # start.
+        with Screen(argv(PACEWELL), width=80, height=24) as s:
+            at_prompt(s, MENU)
+            type_line(s, "1 5")
+            row = DISTANCE + TIME
+            s.wait_screen([MENU + "1 5", "", row[:80], row[80:]], cursor=(len(row) - 80, 3))
+            s.type("2")
+            s.wait_screen([MENU + "1 5", "", row[:80], row[80:] + "2"], cursor=(len(row) - 80 + 1, 3))
+            s.press("Home")
+            s.type("1")
+            s.wait_screen([MENU + "1 5", "", row[:80], row[80:] + "12"], cursor=(len(row) - 80 + 1, 3))
+            s.press("Enter")
+            s.wait(lambda lines: "Speed (m/s) is: 0.416667" in lines, "the speed")
+
     def test_a_wide_character_in_the_last_column_goes_whole_to_the_next_row(self):
         with Screen(argv(PACEWELL), width=80, height=24) as s:
             at_prompt(s, MENU)
@@ -788,9 +829,9 @@ class BatchScreen(unittest.TestCase):
                 seen = s.prompts()
                 row = s.cursor()[1]
                 s.start(f"{SKYREND} --batch")
-                # The typing starts where the shell's Enter leaves the cursor,
-                # once it has.
-                s.wait(lambda screen: s.cursor()[0] == 0 and s.cursor()[1] > row, "the command's Enter")
+                # The command's own Enter echoed first, so the lines typed
+                # are looked for on the rows they go to.
+                s.wait(lambda screen: s.cursor() == (0, row + 1), "the command's Enter")
                 for line in lines:
                     type_line(s, line)
                 s.wait(lambda screen: "11.1824" in screen, "the result")

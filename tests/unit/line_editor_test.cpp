@@ -181,6 +181,21 @@ TEST(LineEditor, ALineWiderThanTheWindowWrapsAndTheCursorFollows)
     EXPECT_EQ(full.screen.row(2), "");
 }
 
+TEST(LineEditor, AWindowOneColumnWideHoldsACharacterARow)
+{
+    editing e("> ", 1, 10);
+    e.type("123" + home);
+    EXPECT_EQ(e.screen.row(2), "1");
+    EXPECT_EQ(e.screen.row(4), "3");
+    EXPECT_EQ(e.screen.x(), 0U);
+    EXPECT_EQ(e.screen.y(), 2U);
+    e.type(right + "9");
+    EXPECT_EQ(e.editor.line(), "1923");
+    EXPECT_EQ(e.screen.row(3), "9");
+    EXPECT_EQ(e.screen.row(5), "3");
+    EXPECT_EQ(e.screen.y(), 4U);
+}
+
 TEST(LineEditor, AWideCharacterThatMeetsTheLastColumnGoesWholeToTheNextRow)
 {
     // 58 columns of prompt and 21 digits leave one column, too few for it.
@@ -205,7 +220,8 @@ TEST(LineEditor, AWideCharacterThatMeetsTheLastColumnGoesWholeToTheNextRow)
 
 TEST(LineEditor, CharactersThatTakeNoColumnAreRefused)
 {
-    for (const char* invisible : {"\u0301", "\u200b", "\u2028", "\ufeff", "\u00ad", "\xc2\x85"}) {
+    for (const char* invisible : {"\u0301", "\u200b", "\u2028", "\ufeff", "\u00ad", "\xc2\x85", "\u20d7", "\u1dc0",
+                                  "\u1ab0", "\ufe20", "\u0483", "\u05b0", "\u064b", "\u0e31", "\u1160"}) {
         editing e(menu, 80, 24);
         e.type(std::string("1") + invisible + "2");
         EXPECT_EQ(e.editor.line(), "12") << invisible;
