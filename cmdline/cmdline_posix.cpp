@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: MIT
 
 // The command line on POSIX systems, whose arguments are bytes as given and
-// which have no spelling of their own for help.
+// which have no spelling of their own for help, and where a terminal ends
+// the input with Ctrl-D.
 
 #include <sys/stat.h>
 
@@ -24,6 +25,16 @@ bool names_file(const std::string& name)
 {
     struct stat status { };
     return ::stat(name.c_str(), &status) == 0;
+}
+
+std::string_view help_option_line()
+{
+    return "  -h, --help         show this help\n";
+}
+
+std::string_view ending_line()
+{
+    return "To end the dialogue, press Ctrl-D on an empty line, or Ctrl-C.\n";
 }
 
 }

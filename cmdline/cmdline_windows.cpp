@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: MIT
 
 // The command line on Windows, where the arguments are read wide, so that
-// file names outside the ANSI code page come through, and "/?" asks a
-// console program for help.
+// file names outside the ANSI code page come through, "/?" asks a console
+// program for help, and the console ends the input with Ctrl-Z and Enter.
 
 #include <windows.h>
 
@@ -59,6 +59,16 @@ bool platform_help(std::string_view argument)
 bool names_file(const std::string& name)
 {
     return GetFileAttributesW(widen(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string_view help_option_line()
+{
+    return "  -h, --help         show this help (/? too)\n";
+}
+
+std::string_view ending_line()
+{
+    return "To end the dialogue, press Ctrl-Z and then Enter at a prompt, or Ctrl-C.\n";
 }
 
 }

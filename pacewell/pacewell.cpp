@@ -16,6 +16,8 @@
 
 namespace {
 
+// The usage text up to the program's own options; cmdline::answer adds what
+// both programs share.
 constexpr std::string_view help =
     "Usage: pacewell [-b | --batch [-a | --append] [-f LIST | --fields LIST] [FILE...]]\n"
     "       pacewell -h | --help | --version\n"
@@ -25,6 +27,11 @@ constexpr std::string_view help =
     "With no options, asks which to compute (1 speed, 2 distance, 3 time), then\n"
     "for the other two, and prints the result, one calculation after another\n"
     "until the input ends.\n"
+    "\n"
+    "Examples:\n"
+    "  pacewell\n"
+    "  pacewell --batch < motion.csv > results.txt\n"
+    "  pacewell --batch --append motion.csv > motion-with-results.csv\n"
     "\n"
     "Options:\n"
     "  -b, --batch        read each FILE in turn (standard input if none, or for -),\n"
@@ -38,14 +45,7 @@ constexpr std::string_view help =
     "                     as the first line has them, and may be quoted as in CSV\n"
     "  -a, --append       write each line back, with the result as a last field\n"
     "  -f, --fields LIST  take the three numbers from the fields in LIST, counted\n"
-    "                     from 1, as in -f 2,3,4\n"
-    "  -h, --help         show this help\n"
-    "  --version          show the version\n"
-    "\n"
-    "Examples:\n"
-    "  pacewell\n"
-    "  pacewell --batch < motion.csv > results.txt\n"
-    "  pacewell --batch --append motion.csv > motion-with-results.csv\n";
+    "                     from 1, as in -f 2,3,4\n";
 
 // Each result is computed in single precision, so it is the exact product or
 // quotient rounded once.
