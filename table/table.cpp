@@ -285,16 +285,27 @@ bool fields::read(field& next)
 
 char separator_of(std::string_view line)
 {
-    bool quoted = false, comma = false, tab = false;
+    // A quote opens a quoted field only where a field may start, as fields
+    // reads it: at the start of the line, or after a blank or a character
+    // that may separate. Inside a field it is data, and quotes nothing.
+    bool quoted = false, comma = false, tab = false, field_start = true;
+    bool closed = false; // the last byte closed a quote, so a quote next is a doubled one
     for (const char c : line) {
-        if (c == '"')
-            quoted = !quoted;
-        else if (c == ';' && !quoted)
-            return ';';
-        else if (c == ',' && !quoted)
-            comma = true;
-        else if (c == '\t')
+        if (c == '\t')
             tab = true;
+        if (c == '"' && (quoted || closed || field_start)) {
+            closed = quoted;
+            quoted = !quoted;
+            field_start = false;
+            continue;
+        }
+        closed = false;
+        if (quoted)
+            continue;
+        if (c == ';')
+            return ';';
+        comma = comma || c == ',';
+        field_start = is_blank(c) || c == ',';
     }
     return comma ? ',' : tab ? '\t' : ' ';
 }

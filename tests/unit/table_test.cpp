@@ -95,6 +95,9 @@ TEST(Separator, SemicolonThenCommaThenTabThenBlanks)
     EXPECT_EQ(table::separator_of("a  b"), ' ');
     EXPECT_EQ(table::separator_of(R"("a;b",c)"), ',');
     EXPECT_EQ(table::separator_of(R"("a,b" c)"), ' ');
+    EXPECT_EQ(table::separator_of(R"("a"";b",c)"), ',');
+    EXPECT_EQ(table::separator_of(R"(a"b,c)"), ','); // a quote inside a field opens nothing
+    EXPECT_EQ(table::separator_of(R"(5" disk;"x,y")"), ';');
 }
 
 TEST(Numbers, ReadWithTheirMark)
