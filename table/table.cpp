@@ -390,7 +390,9 @@ void decide(verdict& verdict, std::string_view line, unsigned long number, const
     const std::size_t wanted = std::min(calculation.numbers, max_numbers);
     const bool listed = settings.listed[0] != 0;
     const std::size_t needed = listed ? *std::max_element(settings.listed.begin(), settings.listed.end()) : wanted;
-    const char mark_before = separator == ';' ? format.mark : '.';
+    // A label in a ';' input must not read as a number with either mark:
+    // '6.371' where the mark is a comma could be a grouped 6371.
+    const char label_mark = separator == ';' ? 0 : '.';
 
     // The fields that hold the numbers: those listed, or the last ones of the
     // line, kept in turn in a ring as the line is read; a field that leaves
@@ -410,7 +412,7 @@ void decide(verdict& verdict, std::string_view line, unsigned long number, const
                     held[i] = next;
             }
         } else {
-            if (count > wanted && reads_as_number(held[slot].text, mark_before))
+            if (count > wanted && reads_as_number(held[slot].text, label_mark))
                 ++labels_as_numbers;
             held[slot] = next;
             slot = slot + 1 == wanted ? 0 : slot + 1;
