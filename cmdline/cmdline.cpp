@@ -16,6 +16,23 @@ namespace cmdline {
 
 namespace {
 
+// The end of the usage text: what the exit statuses of both programs mean.
+constexpr std::string_view exit_statuses =
+    "\n"
+    "Exit status:\n"
+    "  0  the input ended, and in batch mode every line was good\n"
+    "  1  an input could not be opened or read or standard output written, or\n"
+    "     in batch mode a line was not good\n"
+    "  2  the command line holds something that is not an option\n";
+
+// What the version text says after the version, as the GNU Coding Standards
+// would have it: who holds the copyright, the licence, and that there is no
+// warranty.
+constexpr std::string_view licence = "Copyright (C) 2026 The skyrend and pacewell authors\n"
+                                     "License MIT <https://opensource.org/license/mit>\n"
+                                     "This is free software: you are free to change and redistribute it.\n"
+                                     "There is NO WARRANTY, to the extent permitted by law.\n";
+
 // The highest field number a list may name: far beyond any line's fields.
 constexpr std::size_t highest_field = 1000000;
 
@@ -209,8 +226,15 @@ int answer(const command& command, const char* program, std::string_view help)
         diagnostics::complain(program, message + "; see '" + program + " --help'");
         return 2;
     }
-    const std::string text = command.run == mode::help ? std::string(help)
-                                                       : std::string(program) + " " + CALC_VERSION + "\n";
+    std::string text;
+    if (command.run == mode::help)
+        text.append(help)
+            .append(help_option_line())
+            .append("  --version          show the version\n\n")
+            .append(ending_line())
+            .append(exit_statuses);
+    else
+        text.append(program).append(" " CALC_VERSION "\n").append(licence);
     if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0)
         return 0;
     diagnostics::complain(program, "cannot write to standard output");

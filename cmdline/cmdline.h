@@ -68,14 +68,14 @@ command parse(const std::vector<std::string>& arguments, std::size_t numbers);
 // this process may run on, at most 8, and at least 1.
 unsigned default_jobs();
 
-// The number of jobs batch mode runs without -j: the number of processors
-// this process may run on, at most 8, and at least 1.
-unsigned default_jobs();
-
-// Does what command asks for other than running program: writes help (the
-// usage text) or "program version" to standard output and returns 0 (1,
-// after a message, if it cannot be written), or names the mistake on
-// standard error and returns 2.
+// Does what command asks for other than running program: writes the usage
+// text or the version text to standard output and returns 0 (1, after a
+// message, if it cannot be written), or names the mistake on standard error
+// and returns 2. The usage text is help, the program's own part, which ends
+// with the lines of its own options, followed by what both programs share:
+// the lines of -h, --help and --version, how to end the dialogue, and the
+// exit statuses. The version text is "program version" and the copyright,
+// licence and warranty lines.
 int answer(const command& command, const char* program, std::string_view help);
 
 // Whether argument is the platform's own way of asking for help besides -h
@@ -87,6 +87,14 @@ bool platform_help(std::string_view argument);
 unsigned processors();
 // Whether name (UTF-8) names a file or folder that exists.
 bool names_file(const std::string& name);
+
+// The usage text's line for the help option, with the platform's own
+// spelling where it has one, ending in a newline.
+std::string_view help_option_line();
+
+// The usage text's sentence on how a person at the keyboard ends the
+// dialogue, with the keys of the platform, ending in a newline.
+std::string_view ending_line();
 
 }
 

@@ -2,9 +2,10 @@
 // SPDX-License-Identifier: MIT
 
 // The command line on POSIX systems, whose arguments are bytes as given and
-// which have no spelling of their own for help. The processors a process may
-// run on are its affinity mask where the system has one (Linux:
-// sched_getaffinity, found by CMake).
+// which have no spelling of their own for help, and where a terminal ends
+// the input with Ctrl-D. The processors a process may run on are its
+// affinity mask where the system has one (Linux: sched_getaffinity, found by
+// CMake).
 
 #include <sched.h>
 #include <sys/stat.h>
@@ -38,6 +39,16 @@ bool names_file(const std::string& name)
 {
     struct stat status { };
     return ::stat(name.c_str(), &status) == 0;
+}
+
+std::string_view help_option_line()
+{
+    return "  -h, --help         show this help\n";
+}
+
+std::string_view ending_line()
+{
+    return "To end the dialogue, press Ctrl-D on an empty line, or Ctrl-C.\n";
 }
 
 }

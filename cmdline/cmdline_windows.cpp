@@ -3,8 +3,8 @@
 
 // The command line on Windows, where the arguments are read wide, so that
 // file names outside the ANSI code page come through, "/?" asks a console
-// program for help, and a process runs on the processors of its affinity
-// mask.
+// program for help, the console ends the input with Ctrl-Z and Enter, and a
+// process runs on the processors of its affinity mask.
 
 #include <windows.h>
 
@@ -72,6 +72,16 @@ unsigned processors()
 bool names_file(const std::string& name)
 {
     return GetFileAttributesW(widen(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string_view help_option_line()
+{
+    return "  -h, --help         show this help (/? too)\n";
+}
+
+std::string_view ending_line()
+{
+    return "To end the dialogue, press Ctrl-Z and then Enter at a prompt, or Ctrl-C.\n";
 }
 
 }

@@ -16,6 +16,8 @@
 
 namespace {
 
+// The usage text up to the program's own options; cmdline::answer adds what
+// both programs share.
 constexpr std::string_view help =
     "Usage: pacewell [-b | --batch [-a | --append] [-f LIST | --fields LIST] [-j N | --jobs N]\n"
     "                [FILE...]]\n"
@@ -26,6 +28,11 @@ constexpr std::string_view help =
     "With no options, asks which to compute (1 speed, 2 distance, 3 time), then\n"
     "for the other two, and prints the result, one calculation after another\n"
     "until the input ends.\n"
+    "\n"
+    "Examples:\n"
+    "  pacewell\n"
+    "  pacewell --batch < motion.csv > results.txt\n"
+    "  pacewell --batch --append motion.csv > motion-with-results.csv\n"
     "\n"
     "Options:\n"
     "  -b, --batch        read each FILE in turn (standard input if none, or for -),\n"
@@ -42,14 +49,7 @@ constexpr std::string_view help =
     "                     from 1, as in -f 2,3,4\n"
     "  -j, --jobs N       judge lines on N threads, from 1 to 64 (by default the\n"
     "                     processors there are to run on, at most 8); the output\n"
-    "                     is the same, in the same order\n"
-    "  -h, --help         show this help\n"
-    "  --version          show the version\n"
-    "\n"
-    "Examples:\n"
-    "  pacewell\n"
-    "  pacewell --batch < motion.csv > results.txt\n"
-    "  pacewell --batch --append motion.csv > motion-with-results.csv\n";
+    "                     is the same, in the same order\n";
 
 // Each result is computed in single precision, so it is the exact product or
 // quotient rounded once.

@@ -18,6 +18,8 @@
 
 namespace {
 
+// The usage text up to the program's own options; cmdline::answer adds what
+// both programs share.
 constexpr std::string_view help =
     "Usage: skyrend [-b | --batch [-a | --append] [-f LIST | --fields LIST] [-j N | --jobs N]\n"
     "                [FILE...]]\n"
@@ -29,6 +31,11 @@ constexpr std::string_view help =
     "With no options, asks for the mass and the radius, prints the escape\n"
     "velocity and waits for a key (Enter clears the window), one calculation\n"
     "after another until the input ends.\n"
+    "\n"
+    "Examples:\n"
+    "  skyrend\n"
+    "  skyrend --batch < bodies.csv > velocities.txt\n"
+    "  skyrend --batch --append bodies.csv > bodies-with-velocities.csv\n"
     "\n"
     "Options:\n"
     "  -b, --batch        read each FILE in turn (standard input if none, or for -),\n"
@@ -44,14 +51,7 @@ constexpr std::string_view help =
     "                     counted from 1, as in -f 2,3\n"
     "  -j, --jobs N       judge lines on N threads, from 1 to 64 (by default the\n"
     "                     processors there are to run on, at most 8); the output\n"
-    "                     is the same, in the same order\n"
-    "  -h, --help         show this help\n"
-    "  --version          show the version\n"
-    "\n"
-    "Examples:\n"
-    "  skyrend\n"
-    "  skyrend --batch < bodies.csv > velocities.txt\n"
-    "  skyrend --batch --append bodies.csv > bodies-with-velocities.csv\n";
+    "                     is the same, in the same order\n";
 
 // Twice the gravitational constant, in m^3 kg^-1 s^-2.
 constexpr float gravitation_factor = 1.334e-10f;

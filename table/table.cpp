@@ -285,16 +285,27 @@ bool fields::read(field& next)
 
 char separator_of(std::string_view line)
 {
-    bool quoted = false, comma = false, tab = false;
+    // A quote opens a quoted field only where a field may start, as fields
+    // reads it: at the start of the line, or after a blank or a character
+    // that may separate. Inside a field it is data, and quotes nothing.
+    bool quoted = false, comma = false, tab = false, field_start = true;
+    bool closed = false; // the last byte closed a quote, so a quote next is a doubled one
     for (const char c : line) {
-        if (c == '"')
-            quoted = !quoted;
-        else if (c == ';' && !quoted)
-            return ';';
-        else if (c == ',' && !quoted)
-            comma = true;
-        else if (c == '\t')
+        if (c == '\t')
             tab = true;
+        if (c == '"' && (quoted || closed || field_start)) {
+            closed = quoted;
+            quoted = !quoted;
+            field_start = false;
+            continue;
+        }
+        closed = false;
+        if (quoted)
+            continue;
+        if (c == ';')
+            return ';';
+        comma = comma || c == ',';
+        field_start = is_blank(c) || c == ',';
     }
     return comma ? ',' : tab ? '\t' : ' ';
 }
@@ -379,7 +390,9 @@ void decide(verdict& verdict, std::string_view line, unsigned long number, const
     const std::size_t wanted = std::min(calculation.numbers, max_numbers);
     const bool listed = settings.listed[0] != 0;
     const std::size_t needed = listed ? *std::max_element(settings.listed.begin(), settings.listed.end()) : wanted;
-    const char mark_before = separator == ';' ? format.mark : '.';
+    // A label in a ';' input must not read as a number with either mark:
+    // '6.371' where the mark is a comma could be a grouped 6371.
+    const char label_mark = separator == ';' ? 0 : '.';
 
     // The fields that hold the numbers: those listed, or the last ones of the
     // line, kept in turn in a ring as the line is read; a field that leaves
@@ -399,7 +412,7 @@ void decide(verdict& verdict, std::string_view line, unsigned long number, const
                     held[i] = next;
             }
         } else {
-            if (count > wanted && reads_as_number(held[slot].text, mark_before))
+            if (count > wanted && reads_as_number(held[slot].text, label_mark))
                 ++labels_as_numbers;
             held[slot] = next;
             slot = slot + 1 == wanted ? 0 : slot + 1;

@@ -205,6 +205,7 @@ RULES = [
     (SKYREND, [], 'Earth,"5.972e24,6371\n', [""], ["1: field 2 has a quote left open at the line end"], 1),
     (SKYREND, [], '"Earth"x,5.972e24,6371\n', [""], ["1: field 1 has text after its closing quote"], 1),
     (SKYREND, [], '"5.972""e24",6371\n', [""], ["1: field 1 ('5.972\"e24') is not a number"], 1),
+    (SKYREND, [], 'Probe 5",5.972e24,6371\n', ["11.1824"], [], 0),  # a quote inside a field is data
     # Each separator, fixed by the first line that is not blank or a comment.
     (SKYREND, [], "Earth;5,972E+24;6371\n", ["11,1824"], [], 0),
     (SKYREND, [], "Earth 2\t5.972e24\t6371\n", ["11.1824"], [], 0),

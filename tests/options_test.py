@@ -7,6 +7,7 @@ them and batch mode, and every argument that is not understood.
 CALC_VERSION names the project's version."""
 
 import os
+import re
 import subprocess
 import tempfile
 import unittest
@@ -15,6 +16,7 @@ from dialogue_test import MASS, sky_pass
 from programs import PACEWELL, SKYREND, WINDOWS, argv, as_written
 
 VERSION = os.environ["CALC_VERSION"]
+SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 def name(program):
@@ -46,19 +48,36 @@ class Options(unittest.TestCase):
                     text = out.decode()
                     self.assertTrue(text.startswith(f"Usage: {name(program)} [-b | --batch [-a | --append] "
                                                     "[-f LIST | --fields LIST] [-j N | --jobs N]"), text)
+                    text = text.replace("\r\n", "\n")
                     for option in ("-b, --batch", "-a, --append", "-f, --fields LIST", "-j, --jobs N", "-h, --help",
                                    "--version",
                                    f"  {name(program)}\n", f"  {name(program)} --batch < ",
                                    f"  {name(program)} --batch --append "):
-                        self.assertIn(option, text.replace("\r\n", "\n"))
+                        self.assertIn(option, text)
+                    # How to end the dialogue, with the platform's keys, and
+                    # the exit statuses, last.
+                    keys = "Ctrl-Z and then Enter" if WINDOWS else "Ctrl-D"
+                    self.assertRegex(text, f"\nTo end the dialogue, press {keys} .*, or Ctrl-C\\.\n")
+                    self.assertRegex(text, "\n\nExit status:\n  0  .*\n  1  .*\n(     .*\n)*  2  [^\n]*\n$")
+                    self.assertEqual("/?" in text, WINDOWS)
 
     def test_version(self):
+        # The lines the GNU Coding Standards ask for: name and version, then
+        # the copyright holders (those of LICENSE), the licence and the
+        # absence of warranty.
+        with open(os.path.join(SOURCE, "LICENSE")) as f:
+            holders = re.search(r"^Copyright \(c\) (.+)$", f.read(), re.MULTILINE).group(1)
+        self.assertEqual(holders, "2026 The skyrend and pacewell authors")
         for program in (SKYREND, PACEWELL):
+            text = (f"{name(program)} {VERSION}\n"
+                    f"Copyright (C) {holders}\n"
+                    "License MIT <https://opensource.org/license/mit>\n"
+                    "This is free software: you are free to change and redistribute it.\n"
+                    "There is NO WARRANTY, to the extent permitted by law.\n")
             for arguments in (["--version"], ["--batch", "--version"], ["--version", "--"],
                               ["--version", "-b", "extra"], ["-b", "-a", "--version", "-"]):
                 with self.subTest(program=name(program), arguments=arguments):
-                    self.assertEqual(self.run_with(program, arguments),
-                                     (0, as_written(f"{name(program)} {VERSION}\n".encode()), b"", False))
+                    self.assertEqual(self.run_with(program, arguments), (0, as_written(text.encode()), b"", False))
 
     def test_arguments_not_understood(self):
         cases = [  # the arguments, the one named, whether as an option

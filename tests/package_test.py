@@ -131,12 +131,25 @@ class DebianPackage(unittest.TestCase):
         self.assertEqual(licence_words(text), licence_words(read_source("LICENSES/MIT.txt").decode()))
 
     @unittest.skipUnless(shutil.which("lintian"), "lintian is not installed")
-    def test_lintian_finds_no_errors_or_warnings(self):
-        done = subprocess.run(["lintian", "--tag-display-limit", "0", self.deb], stdout=subprocess.PIPE,
+    def test_lintian_finds_no_errors_warnings_or_missing_hardening(self):
+        done = subprocess.run(["lintian", "--display-info", "--tag-display-limit", "0", self.deb],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        print(done.stdout)
+        lines = done.stdout.splitlines()
+        self.assertEqual([line for line in lines if line.startswith(("E:", "W:"))], [])
+        # The hardening tags are information only, shown with --display-info.
+        self.assertEqual([line for line in lines if ": hardening-" in line], [])
+        self.assertEqual(done.returncode, 0)
+
+    @unittest.skipUnless(shutil.which("hardening-check"), "hardening-check (Debian's devscripts) is not installed")
+    def test_programs_are_hardened(self):
+        # Control-flow protection takes a C runtime built for it, which
+        # Debian 12 does not have and its package builds do not ask for.
+        programs = [os.path.join(self.root, "usr/bin", name) for name in ("skyrend", "pacewell")]
+        done = subprocess.run(["hardening-check", "--nocfprotection", *programs], stdout=subprocess.PIPE,
                               stderr=subprocess.STDOUT, text=True)
         print(done.stdout)
-        self.assertEqual([line for line in done.stdout.splitlines() if line.startswith(("E:", "W:"))], [])
-        self.assertEqual(done.returncode, 0)
+        self.assertEqual(done.returncode, 0, done.stdout)
 
 
 @unittest.skipUnless(KIND == "ZIP", "Windows archive")

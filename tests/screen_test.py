@@ -170,8 +170,12 @@ class SkyrendScreen(unittest.TestCase):
             out = os.path.join(s.folder, "out.txt")
 
             def written():
-                with open(out, "rb") as f:
-                    return f.read()
+                # The shell may not have made the file yet.
+                try:
+                    with open(out, "rb") as f:
+                        return f.read()
+                except FileNotFoundError:
+                    return b""
             s.type("5.972e24 6371\r")
             pause = (MASS + "\n" + RADIUS + "\n\nEscape velocity is: 11.1824 km/s\n\n" + PAUSE).encode()
             s.wait(lambda lines: written() == pause, "the pause in out.txt")

@@ -95,6 +95,9 @@ TEST(Separator, SemicolonThenCommaThenTabThenBlanks)
     EXPECT_EQ(table::separator_of("a  b"), ' ');
     EXPECT_EQ(table::separator_of(R"("a;b",c)"), ',');
     EXPECT_EQ(table::separator_of(R"("a,b" c)"), ' ');
+    EXPECT_EQ(table::separator_of(R"("a"";b",c)"), ',');
+    EXPECT_EQ(table::separator_of(R"(a"b,c)"), ','); // a quote inside a field opens nothing
+    EXPECT_EQ(table::separator_of(R"(5" disk;"x,y")"), ';');
 }
 
 TEST(Numbers, ReadWithTheirMark)
@@ -226,6 +229,10 @@ TEST(Judge, LabelsBeforeTheNumbers)
         judge_all({"Earth,1", "Earth,Moon,1,2", "Io,1,2"}),
         (list{"|in.csv:1: field 1 ('Earth') is not a number", "3", "|in.csv:3: 3 fields, expected 4 as on line 2"}));
     EXPECT_EQ(judge_all({"1", "1 2"}), (list{"|in.csv:1: 1 field, expected at least 2", "3"}));
+    EXPECT_EQ(
+        judge_all({"x;0,5;1", "1.5;1;2", "y;1.5;2"}),
+        (list{"1,5", "|in.csv:2: 3 numbers, expected 2",
+              "|in.csv:3: field 2 ('1.5') has a decimal point, but the decimal mark is a comma as on line 1"}));
 }
 
 TEST(Judge, ListedFields)
