@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "diagnostics.h"
+#include "parallel.h"
 #include "source.h"
 
 namespace batch {
@@ -23,213 +24,214 @@ constexpr std::size_t chunk = 65536;
 // last byte of a file.
 constexpr char end_of_file_mark = '\x1A';
 
-// Writes to standard output through std::cout's buffer, and remembers a
-// failed write, after which nothing more is written.
-class output {
+// An input as a stream buffer for the engine, read through read_source a
+// chunk at a time. It says a read might wait (in_avail 0) where
+// source_may_wait does, and remembers why a read failed, which ends it.
+class source_buffer : public std::streambuf {
 public:
-    void write(std::string_view bytes)
+    explicit source_buffer(int descriptor)
+        : descriptor_(descriptor)
+        , buffer_(std::make_unique<char[]>(chunk))
     {
-        const auto size = static_cast<std::streamsize>(bytes.size());
-        failed_ = failed_ || std::cout.rdbuf()->sputn(bytes.data(), size) != size;
+        setg(buffer_.get(), buffer_.get(), buffer_.get());
     }
 
-    // Flushes what is written so far; returns false if any write failed.
-    bool flush()
+    // Returns the first bytes of the input, at least wanted of them unless
+    // it is shorter, reading them if need be; call it before anything is
+    // taken.
+    std::string_view start(std::size_t wanted)
     {
-        failed_ = failed_ || std::cout.rdbuf()->pubsync() != 0;
-        return !failed_;
+        std::size_t filled = static_cast<std::size_t>(egptr() - eback());
+        while (filled < wanted && !ended_) {
+            const long got = read_source(descriptor_, buffer_.get() + filled, chunk - filled);
+            if (got <= 0)
+                end(got);
+            else
+                filled += static_cast<std::size_t>(got);
+            setg(buffer_.get(), buffer_.get(), buffer_.get() + filled);
+        }
+        return std::string_view(eback(), filled);
     }
 
-    bool failed() const
+    int error() const
     {
-        return failed_;
+        return error_;
+    }
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        if (ended_)
+            return traits_type::eof();
+        const long got = read_source(descriptor_, buffer_.get(), chunk);
+        if (got <= 0) {
+            end(got);
+            return traits_type::eof();
+        }
+        setg(buffer_.get(), buffer_.get(), buffer_.get() + got);
+        return traits_type::to_int_type(*gptr());
+    }
+
+    std::streamsize showmanyc() override
+    {
+        return ended_ ? -1 : source_may_wait(descriptor_) ? 0 : 1;
     }
 
 private:
-    bool failed_ = false;
+    void end(long got)
+    {
+        ended_ = true;
+        if (got < 0)
+            error_ = errno != 0 ? errno : EIO;
+    }
+
+    int descriptor_;
+    std::unique_ptr<char[]> buffer_;
+    bool ended_ = false;
+    int error_ = 0;
 };
 
-// One input read to its end, line by line, through a buffer that holds at
-// most one line of line_limit bytes and one chunk more: a longer line is
-// passed on as it is read, without being held.
-class reader {
+// The lines of one input as table::judge judges them, for the engine. The
+// format the start of the input settles is its state: while any of it is
+// open, lines are judged one by one in order; once all of it is settled,
+// judging a line depends on the line alone, and the engine shares the lines
+// out.
+class table_lines final : public parallel::lines {
 public:
-    reader(diagnostics::gathered& messages, std::string_view input, const table::settings& settings, output& out,
-           char* buffer)
-        : messages_(messages)
+    table_lines(const char* program, std::string_view input, const table::settings& settings,
+                const source_buffer& source)
+        : program_(program)
         , input_(input)
         , settings_(settings)
-        , out_(out)
-        , buffer_(buffer)
+        , source_(source)
     {
     }
 
-    // Reads descriptor to its end; returns whether every line was good and
-    // the input could be read.
-    bool read(int descriptor)
+    bool settle(std::string_view line, unsigned long number, std::string& out, std::string& messages) override
     {
-        for (;;) {
-            const bool ended = take_lines(false);
-            if (ended || out_.failed())
-                return good_;
-            // What is left of a line moves to the front, to be finished.
-            std::memmove(buffer_, buffer_ + start_, end_ - start_);
-            end_ -= start_;
-            start_ = 0;
-            if (source_may_wait(descriptor)) {
-                messages_.flush();
-                if (!out_.flush())
-                    return good_;
-            }
-            const long got = read_source(descriptor, buffer_ + end_, chunk);
-            if (got < 0) {
-                const std::string what = input_.empty() ? "standard input" : diagnostics::printable(input_, 80);
-                messages_.complain("cannot read " + what + ": " + std::strerror(errno));
-                return false;
-            }
-            if (got == 0) {
-                if (end_ > 0 && buffer_[end_ - 1] == end_of_file_mark && !too_long_)
-                    --end_;
-                take_lines(true);
-                return good_;
-            }
-            end_ += static_cast<std::size_t>(got);
+        take(line, number, out, messages);
+        return settled();
+    }
+
+    void judge(std::string_view line, unsigned long number, std::string& out, std::string& messages) const override
+    {
+        give(table::judge(line, number, format_, input_, settings_), line, out, messages);
+    }
+
+    void long_line(std::string_view piece, unsigned long number, bool first, bool last, std::string& out,
+                   std::string& messages) override
+    {
+        // Passed over, or on as it is read, without being held.
+        if (first) {
+            pending_ = table::too_long(number, format_, input_, settings_);
+            complain(pending_.message, messages);
         }
+        if (settings_.append)
+            out.append(piece);
+        if (last) {
+            out.append(pending_.tail.data(), pending_.tail_size);
+            format_ = pending_.next;
+        }
+    }
+
+    void last(std::string_view line, unsigned long number, std::string& out, std::string& messages) override
+    {
+        // A line cut short by a failed read is not judged.
+        if (source_.error() != 0)
+            return;
+        if (line.ends_with(end_of_file_mark))
+            line.remove_suffix(1);
+        if (!line.empty())
+            take(line, number, out, messages);
     }
 
 private:
-    // Judges and writes every whole line in the buffer, and at the end of
-    // the input (at_end) the last one too. Returns true if the input is to be
-    // read no further.
-    bool take_lines(bool at_end)
+    // Judges line by the format so far, and takes the format it leaves.
+    void take(std::string_view line, unsigned long number, std::string& out, std::string& messages)
     {
-        if (!checked_) {
-            if (end_ - start_ < 2 && !at_end)
-                return false;
-            checked_ = true;
-            if (table::utf16(std::string_view(buffer_ + start_, end_ - start_))) {
-                messages_.complain(table::place(input_, 1) + " UTF-16 input: save it as UTF-8");
-                good_ = false;
-                return true;
-            }
-        }
-        while (!out_.failed()) {
-            if (after_cr_) {
-                if (start_ == end_)
-                    return false;
-                if (buffer_[start_] == '\n')
-                    ++start_;
-                after_cr_ = false;
-            }
-            const std::string_view rest(buffer_ + start_, end_ - start_);
-            const table::line_end end = table::find_line_end(rest);
-            if (too_long_) {
-                // The rest of a line too long to hold, passed over or on.
-                if (settings_.append)
-                    out_.write(rest.substr(0, end.length));
-                if (!end.found) {
-                    start_ = end_;
-                    if (!at_end)
-                        return false;
-                }
-                too_long_ = false;
-                out_.write(std::string_view(pending_.tail.data(), pending_.tail_size));
-                if (!end.found)
-                    return true;
-                finish(end);
-                continue;
-            }
-            if (!end.found && !(at_end && !rest.empty())) {
-                if (rest.size() > table::line_limit) {
-                    begin_too_long(rest);
-                    start_ = end_;
-                }
-                return false;
-            }
-            if (end.length > table::line_limit) {
-                begin_too_long(rest.substr(0, end.length));
-                too_long_ = false;
-                out_.write(std::string_view(pending_.tail.data(), pending_.tail_size));
-                finish(end);
-                continue;
-            }
-            const std::string_view line = rest.substr(0, end.length);
-            const table::verdict verdict = table::judge(line, ++number_, format_, input_, settings_);
-            if (!verdict.message.empty()) {
-                messages_.complain(verdict.message);
-                good_ = false;
-            }
-            if (settings_.append)
-                out_.write(line);
-            out_.write(std::string_view(verdict.tail.data(), verdict.tail_size));
-            format_ = verdict.next;
-            if (!end.found)
-                return true;
-            finish(end);
-        }
-        return true;
+        const table::verdict verdict = table::judge(line, number, format_, input_, settings_);
+        give(verdict, line, out, messages);
+        format_ = verdict.next;
     }
 
-    // Starts on a line too long to hold, whose first bytes are held: reports
-    // it, and in append mode writes what is held of it.
-    void begin_too_long(std::string_view held)
+    void give(const table::verdict& verdict, std::string_view line, std::string& out, std::string& messages) const
     {
-        pending_ = table::too_long(++number_, format_, input_, settings_);
-        messages_.complain(pending_.message);
-        good_ = false;
-        too_long_ = true;
+        complain(verdict.message, messages);
         if (settings_.append)
-            out_.write(held);
+            out.append(line);
+        out.append(verdict.tail.data(), verdict.tail_size);
     }
 
-    // Moves past a line and its end.
-    void finish(const table::line_end& end)
+    void complain(const std::string& message, std::string& messages) const
     {
-        start_ += end.next;
-        after_cr_ = end.cr;
+        if (!message.empty())
+            messages.append(program_).append(": ").append(message).append("\n");
     }
 
-    diagnostics::gathered& messages_;
+    // Whether no later line can change the format: the separator, the count
+    // of fields, and in a ';' input the decimal mark are all fixed.
+    bool settled() const
+    {
+        return format_.separator != 0 && format_.fields != 0 && (format_.separator != ';' || format_.mark != 0);
+    }
+
+    const char* program_;
     std::string_view input_;
     const table::settings& settings_;
-    output& out_;
-    char* buffer_;
-    std::size_t start_ = 0; // the first byte not judged yet
-    std::size_t end_ = 0; // the end of what was read
+    const source_buffer& source_;
     table::format format_;
-    unsigned long number_ = 0; // the lines taken so far
-    bool good_ = true;
-    bool checked_ = false; // whether the start was looked at for UTF-16
-    bool after_cr_ = false; // the last line ended in a CR, and an LF next would be part of its end
-    bool too_long_ = false; // in a line longer than line_limit
     table::verdict pending_; // what a line too long gives at its end
 };
 
+// Reads the input open on descriptor to its end and writes what its lines
+// give, on jobs threads; returns whether every line was good and the input
+// could be read, and sets written to false if standard output failed.
+bool read_input(const char* program, std::string_view input, int descriptor, const table::settings& settings,
+                unsigned jobs, bool& written)
+{
+    source_buffer source(descriptor);
+    if (table::utf16(source.start(2))) {
+        diagnostics::complain(program, table::place(input, 1) + " UTF-16 input: save it as UTF-8");
+        return false;
+    }
+    table_lines lines(program, input, settings, source);
+    const parallel::outcome outcome = parallel::run(source, *std::cout.rdbuf(), *std::cerr.rdbuf(), lines,
+                                                    {jobs, table::line_limit, true});
+    written = outcome.written;
+    if (written && source.error() != 0) {
+        const std::string what = input.empty() ? "standard input" : diagnostics::printable(input, 80);
+        diagnostics::complain(program, "cannot read " + what + ": " + std::strerror(source.error()));
+        return false;
+    }
+    return !outcome.complained;
 }
 
-int run(const char* program, const std::vector<std::string>& inputs, const table::settings& settings)
+}
+
+int run(const char* program, const std::vector<std::string>& inputs, const table::settings& settings, unsigned jobs)
 {
-    const auto buffer = std::make_unique<char[]>(table::line_limit + 1 + chunk);
-    output out;
-    diagnostics::gathered messages(program);
     bool good = true;
+    bool written = true;
     const std::vector<std::string> standard_input{"-"};
     for (const std::string& name : inputs.empty() ? standard_input : inputs) {
         const int descriptor = open_source(name);
         if (descriptor < 0) {
-            messages.complain("cannot open " + diagnostics::printable(name, 80) + ": " + std::strerror(errno));
+            diagnostics::complain(program,
+                                  "cannot open " + diagnostics::printable(name, 80) + ": " + std::strerror(errno));
             good = false;
             continue;
         }
-        reader lines(messages, name == "-" ? std::string_view() : std::string_view(name), settings, out,
-                     buffer.get());
-        good = lines.read(descriptor) && good;
+        good = read_input(program, name == "-" ? std::string_view() : std::string_view(name), descriptor, settings,
+                          jobs, written) &&
+            good;
         close_source(descriptor);
-        if (out.failed())
+        if (!written)
             break;
     }
-    if (!out.flush()) {
-        messages.complain("cannot write to standard output");
+    if (!written || std::cout.rdbuf()->pubsync() != 0) {
+        diagnostics::complain(program, "cannot write to standard output");
         return 1;
     }
     return good ? 0 : 1;

@@ -23,7 +23,9 @@ namespace batch {
 // good (a header, blank lines and comments are), 1 if any was not, if an
 // input could not be opened or read, or if standard output could not be
 // written, which ends the reading at once; each failure after a message.
-int run(const char* program, const std::vector<std::string>& inputs, const table::settings& settings);
+// The lines are judged on jobs threads, with the same output and messages in
+// the same order whatever their number.
+int run(const char* program, const std::vector<std::string>& inputs, const table::settings& settings, unsigned jobs);
 
 }
 

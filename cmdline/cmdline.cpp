@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "diagnostics.h"
 
@@ -73,6 +74,19 @@ fault read_list(std::string_view list, std::size_t numbers, std::array<std::size
     return count == numbers ? fault::none : fault::list_size;
 }
 
+// Returns the number of jobs text names, in decimal digits, or 0 if it names
+// none from 1 to most_jobs.
+unsigned jobs_in(std::string_view text)
+{
+    unsigned jobs = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9' || jobs > most_jobs)
+            return 0;
+        jobs = jobs * 10 + static_cast<unsigned>(c - '0');
+    }
+    return jobs <= most_jobs ? jobs : 0;
+}
+
 }
 
 command parse(const std::vector<std::string>& arguments, std::size_t numbers)
@@ -101,6 +115,8 @@ command parse(const std::vector<std::string>& arguments, std::size_t numbers)
         const std::string& argument = arguments[i];
         std::string_view list;
         bool has_list = false;
+        std::string_view jobs;
+        bool has_jobs = false;
         if (options && argument == "--") {
             options = false;
         } else if (options && (argument == "-h" || argument == "--help" || platform_help(argument))) {
@@ -125,6 +141,19 @@ command parse(const std::vector<std::string>& arguments, std::size_t numbers)
             needs_batch(i, fault::needs_batch);
             list = std::string_view(argument).substr(argument[1] == 'f' ? 2 : 9);
             has_list = true;
+        } else if (options && (argument == "-j" || argument == "--jobs")) {
+            needs_batch(i, fault::needs_batch);
+            if (i + 1 == arguments.size()) {
+                mistake(fault::no_jobs, i, argument);
+                continue;
+            }
+            jobs = arguments[++i];
+            has_jobs = true;
+        } else if (options &&
+                   (argument.starts_with("--jobs=") || (argument.starts_with("-j") && argument.size() > 2))) {
+            needs_batch(i, fault::needs_batch);
+            jobs = std::string_view(argument).substr(argument[1] == 'j' ? 2 : 7);
+            has_jobs = true;
         } else if (options && argument.size() > 1 && argument[0] == '-') {
             mistake(fault::unknown_option, i, argument);
         } else {
@@ -136,6 +165,8 @@ command parse(const std::vector<std::string>& arguments, std::size_t numbers)
             if (wrong != fault::none)
                 mistake(wrong, i, list);
         }
+        if (has_jobs && (command.jobs = jobs_in(jobs)) == 0)
+            mistake(fault::bad_jobs, i, jobs);
     }
     // Without --batch, the first argument that needs it is a mistake too,
     // unless one comes before it.
@@ -148,6 +179,14 @@ command parse(const std::vector<std::string>& arguments, std::size_t numbers)
     else
         command.run = help ? mode::help : version ? mode::version : batch ? mode::batch : mode::dialogue;
     return command;
+}
+
+unsigned default_jobs()
+{
+    unsigned count = processors();
+    if (count == 0)
+        count = std::thread::hardware_concurrency();
+    return std::clamp(count, 1U, 8U);
 }
 
 int answer(const command& command, const char* program, std::string_view help)
@@ -171,6 +210,12 @@ int answer(const command& command, const char* program, std::string_view help)
             break;
         case fault::list_size:
             message = "field list " + named + " does not name each field of a calculation once";
+            break;
+        case fault::no_jobs:
+            message = named + " needs a number of jobs, as in -j 4";
+            break;
+        case fault::bad_jobs:
+            message = "number of jobs " + named + " is not a number from 1 to " + std::to_string(most_jobs);
             break;
         default:
             message = "unexpected argument " + named;

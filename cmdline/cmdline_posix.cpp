@@ -3,8 +3,11 @@
 
 // The command line on POSIX systems, whose arguments are bytes as given and
 // which have no spelling of their own for help, and where a terminal ends
-// the input with Ctrl-D.
+// the input with Ctrl-D. The processors a process may run on are its
+// affinity mask where the system has one (Linux: sched_getaffinity, found by
+// CMake).
 
+#include <sched.h>
 #include <sys/stat.h>
 
 #include "cmdline.h"
@@ -19,6 +22,17 @@ std::vector<std::string> arguments(int argc, char** argv)
 bool platform_help(std::string_view)
 {
     return false;
+}
+
+unsigned processors()
+{
+#if CALC_HAVE_SCHED_GETAFFINITY
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        return static_cast<unsigned>(CPU_COUNT(&allowed));
+#endif
+    return 0;
 }
 
 bool names_file(const std::string& name)

@@ -3,13 +3,17 @@
 
 // The command line on Windows, where the arguments are read wide, so that
 // file names outside the ANSI code page come through, "/?" asks a console
-// program for help, and the console ends the input with Ctrl-Z and Enter.
+// program for help, the console ends the input with Ctrl-Z and Enter, and a
+// process runs on the processors of its affinity mask.
 
 #include <windows.h>
 
 #include <shellapi.h>
 
 #include "cmdline.h"
+
+#include <bit>
+#include <cstdint>
 
 namespace cmdline {
 
@@ -54,6 +58,15 @@ std::vector<std::string> arguments(int argc, char** argv)
 bool platform_help(std::string_view argument)
 {
     return argument == "/?";
+}
+
+unsigned processors()
+{
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    if (!::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system))
+        return 0;
+    return static_cast<unsigned>(std::popcount(static_cast<std::uintptr_t>(process)));
 }
 
 bool names_file(const std::string& name)

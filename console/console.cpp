@@ -138,6 +138,11 @@ input_buffer::int_type input_buffer::underflow()
     return filled > 0 ? traits_type::to_int_type(*gptr()) : traits_type::eof();
 }
 
+std::streamsize input_buffer::showmanyc()
+{
+    return !edited_ && input_ready() ? 1 : 0;
+}
+
 void open(line_editing editing)
 {
     std::ios::sync_with_stdio(false);

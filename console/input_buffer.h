@@ -57,6 +57,8 @@ public:
 
 protected:
     int_type underflow() override;
+    // 1 where a read would return without waiting, else 0: not known.
+    std::streamsize showmanyc() override;
 
 private:
     // Fills buffer from the current position on; returns how many bytes

@@ -4,12 +4,15 @@
 // Standard input and output on Windows, read through the C runtime's _read
 // and written through its _write, which keep the console's text mode: CR-LF
 // comes as a newline, Ctrl-Z ends the input, and a newline goes out as
-// CR-LF. Whether a read would wait cannot be told for every kind of handle,
-// so standard output is flushed before each.
+// CR-LF. Whether a read would wait is told for a file (never) and a pipe
+// (where bytes are waiting in it); for anything else, a console above all,
+// it is taken to wait, so standard output is flushed before each read.
 
 #include <cerrno>
 #include <climits>
 #include <io.h>
+
+#include <windows.h>
 
 #include "platform.h"
 
@@ -17,7 +20,17 @@ namespace console {
 
 bool input_ready()
 {
-    return false;
+    const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+    switch (::GetFileType(input)) {
+    case FILE_TYPE_DISK:
+        return true;
+    case FILE_TYPE_PIPE: {
+        DWORD waiting = 0;
+        return ::PeekNamedPipe(input, nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0;
+    }
+    default:
+        return false;
+    }
 }
 
 long read_input(char* buffer, std::size_t size)

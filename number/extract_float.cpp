@@ -278,8 +278,73 @@ std::ios_base::iostate extract_float(std::streambuf& in, float& value)
     return state;
 }
 
+namespace {
+
+// The fast path for a number as people write them: an optional sign, at most
+// 15 significant digits with at most one point among them, and an optional
+// exponent mark with an optional sign and 1 to 4 digits. Reads the number at
+// the start of text into value and returns the characters taken, as the
+// stream takes them; or returns 0 where it is not sure, and the general
+// rules decide. The stream takes exactly these characters (the scan above
+// takes them the same way), and the value is then w * 10^q with w below 10^15,
+// which convert_quickly rounds once or declines.
+std::size_t read_plainly(std::string_view text, float& value)
+{
+    const char* const start = text.data();
+    const char* const end = start + text.size();
+    const char* p = start;
+    const bool negative = p != end && *p == '-';
+    if (p != end && (*p == '-' || *p == '+'))
+        ++p;
+    std::uint64_t w = 0;
+    int digits = 0; // significant digits, from the first non-zero one
+    int after_point = 0; // digits after the point
+    bool any_digit = false;
+    for (; p != end && is_digit(*p); ++p) {
+        any_digit = true;
+        digits += digits > 0 || *p != '0';
+        w = w * 10 + static_cast<std::uint64_t>(*p - '0');
+    }
+    if (p != end && *p == '.') {
+        for (++p; p != end && is_digit(*p); ++p) {
+            any_digit = true;
+            digits += digits > 0 || *p != '0';
+            w = w * 10 + static_cast<std::uint64_t>(*p - '0');
+            ++after_point;
+        }
+    }
+    // Beyond 15 digits w may have wrapped round, and is no use.
+    if (!any_digit || digits > 15)
+        return 0;
+    long long q = -after_point;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const bool exponent_negative = p != end && *p == '-';
+        if (p != end && (*p == '-' || *p == '+'))
+            ++p;
+        int exponent = 0;
+        int exponent_digits = 0;
+        for (; p != end && is_digit(*p) && exponent_digits < 5; ++p, ++exponent_digits)
+            exponent = exponent * 10 + (*p - '0');
+        // A mark with no digits makes the stream refuse the token; a long
+        // exponent is left to the general rules.
+        if (exponent_digits == 0 || exponent_digits > 4)
+            return 0;
+        q += exponent_negative ? -exponent : exponent;
+    }
+    float magnitude = 0;
+    if (w != 0 && !convert_quickly(w, q, magnitude))
+        return 0;
+    value = negative ? -magnitude : magnitude;
+    return static_cast<std::size_t>(p - start);
+}
+
+}
+
 std::size_t read_float(std::string_view text, float& value)
 {
+    if (const std::size_t taken = read_plainly(text, value))
+        return taken;
     // from_chars reads what the stream reads where a digit or a point follows
     // the optional sign, save that it takes no '+', and it reads no further
     // than the stream unless the stream goes on to take an exponent mark

@@ -7,10 +7,12 @@
 #include "number.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <locale>
 #include <sstream>
 #include <string>
@@ -18,6 +20,16 @@
 #include "powers_of_ten.h"
 
 namespace {
+
+// "00", "01", ... "99": two digits at a time.
+constexpr std::array<char, 200> digit_pairs = [] {
+    std::array<char, 200> pairs{};
+    for (std::size_t i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
 
 // Returns magnitude * 10^(5 - exponent), rounded once, or a negative number
 // where 10^(5 - exponent) is not an exact double.
@@ -60,12 +72,15 @@ char* format_quickly(char* out, float value)
         else
             break;
     }
+    // The six digits two at a time from a table; the first is not 0, and
+    // only the trailing zeros are dropped.
     char six[6];
-    for (int i = 5; i >= 0; --i, digits /= 10)
-        six[i] = static_cast<char>('0' + digits % 10);
-    int kept = 6;
-    while (six[kept - 1] == '0')
-        --kept;
+    const std::size_t high = digits / 10000, middle = digits / 100 % 100, low = digits % 100;
+    std::memcpy(six, digit_pairs.data() + 2 * high, 2);
+    std::memcpy(six + 2, digit_pairs.data() + 2 * middle, 2);
+    std::memcpy(six + 4, digit_pairs.data() + 2 * low, 2);
+    int kept = low != 0 ? 6 : middle != 0 ? 4 : 2;
+    kept -= six[kept - 1] == '0';
     if (exponent < -4 || exponent >= 6) {
         *out++ = six[0];
         if (kept > 1) {
@@ -74,10 +89,10 @@ char* format_quickly(char* out, float value)
         }
         *out++ = 'e';
         *out++ = exponent < 0 ? '-' : '+';
-        const int size = exponent < 0 ? -exponent : exponent;
-        if (size < 10)
-            *out++ = '0';
-        return std::to_chars(out, out + 3, size).ptr;
+        // Within float range: two digits.
+        const auto size = static_cast<std::size_t>(exponent < 0 ? -exponent : exponent);
+        std::memcpy(out, digit_pairs.data() + 2 * size, 2);
+        return out + 2;
     }
     if (exponent < 0) {
         *out++ = '0';

@@ -19,7 +19,8 @@ namespace {
 // The usage text up to the program's own options; cmdline::answer adds what
 // both programs share.
 constexpr std::string_view help =
-    "Usage: pacewell [-b | --batch [-a | --append] [-f LIST | --fields LIST] [FILE...]]\n"
+    "Usage: pacewell [-b | --batch [-a | --append] [-f LIST | --fields LIST] [-j N | --jobs N]\n"
+    "                [FILE...]]\n"
     "       pacewell -h | --help | --version\n"
     "\n"
     "Solves distance = speed x time for speed (m/s), distance (m) or time (s).\n"
@@ -45,7 +46,10 @@ constexpr std::string_view help =
     "                     as the first line has them, and may be quoted as in CSV\n"
     "  -a, --append       write each line back, with the result as a last field\n"
     "  -f, --fields LIST  take the three numbers from the fields in LIST, counted\n"
-    "                     from 1, as in -f 2,3,4\n";
+    "                     from 1, as in -f 2,3,4\n"
+    "  -j, --jobs N       judge lines on N threads, from 1 to 64 (by default the\n"
+    "                     processors there are to run on, at most 8); the output\n"
+    "                     is the same, in the same order\n";
 
 // Each result is computed in single precision, so it is the exact product or
 // quotient rounded once.
@@ -94,7 +98,8 @@ int main(int argc, char** argv)
     const bool batch_mode = command.run == cmdline::mode::batch;
     console::open(batch_mode ? console::line_editing::off : console::line_editing::on);
     if (batch_mode)
-        return batch::run("pacewell", command.inputs, {&motions, command.append, command.listed});
+        return batch::run("pacewell", command.inputs, {&motions, command.append, command.listed},
+                          command.jobs != 0 ? command.jobs : cmdline::default_jobs());
 
     // Kept from pass to pass; each pass reads its two inputs afresh.
     float choice = 0;

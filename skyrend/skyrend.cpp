@@ -21,7 +21,8 @@ namespace {
 // The usage text up to the program's own options; cmdline::answer adds what
 // both programs share.
 constexpr std::string_view help =
-    "Usage: skyrend [-b | --batch [-a | --append] [-f LIST | --fields LIST] [FILE...]]\n"
+    "Usage: skyrend [-b | --batch [-a | --append] [-f LIST | --fields LIST] [-j N | --jobs N]\n"
+    "                [FILE...]]\n"
     "       skyrend -h | --help | --version\n"
     "\n"
     "Computes the escape velocity at the surface of a celestial body, in km/s,\n"
@@ -47,7 +48,10 @@ constexpr std::string_view help =
     "                     has them, and may be quoted as in CSV\n"
     "  -a, --append       write each line back, with the result as a last field\n"
     "  -f, --fields LIST  take the mass and the radius from the fields in LIST,\n"
-    "                     counted from 1, as in -f 2,3\n";
+    "                     counted from 1, as in -f 2,3\n"
+    "  -j, --jobs N       judge lines on N threads, from 1 to 64 (by default the\n"
+    "                     processors there are to run on, at most 8); the output\n"
+    "                     is the same, in the same order\n";
 
 // Twice the gravitational constant, in m^3 kg^-1 s^-2.
 constexpr float gravitation_factor = 1.334e-10f;
@@ -91,7 +95,8 @@ int main(int argc, char** argv)
     const bool batch_mode = command.run == cmdline::mode::batch;
     console::open(batch_mode ? console::line_editing::off : console::line_editing::on);
     if (batch_mode)
-        return batch::run("skyrend", command.inputs, {&escape_velocities, command.append, command.listed});
+        return batch::run("skyrend", command.inputs, {&escape_velocities, command.append, command.listed},
+                          command.jobs != 0 ? command.jobs : cmdline::default_jobs());
 
     float body_mass = 0;
     float planet_radius = 0;

@@ -5,12 +5,19 @@
 each input line, the messages for bad ones, the exit status, the rules of a
 table (labels, --fields, quotes, separators, the decimal mark, the header,
 --append), files on the command line, and what holds for any input
-(flushing, memory, failed reads and writes)."""
+(flushing, memory, failed reads and writes); and the same with any number
+of jobs.
+
+CALC_JOBS, where set, is the number of jobs every batch run here asks for
+(-j) unless it asks for its own; the test build of the programs, whose
+chunks are of one to three lines, runs this file with 1 and with 4."""
 
 import os
 import random
 import re
 import select
+import shutil
+import signal
 import struct
 import subprocess
 import tempfile
@@ -21,6 +28,17 @@ import unittest
 from dialogue_test import run as run_dialogue
 from programs import PACEWELL, SKYREND, WINDOWS, argv, as_written
 
+JOBS = ["-j", os.environ["CALC_JOBS"]] if os.environ.get("CALC_JOBS") else []
+
+
+def with_jobs(options):
+    """options, with CALC_JOBS's -j after --batch unless they name jobs."""
+    options = list(options)
+    if JOBS and "--batch" in options and "-j" not in options:
+        at = options.index("--batch") + 1
+        options[at:at] = JOBS
+    return options
+
 
 def name(program):
     return os.path.basename(program).removesuffix(".exe")
@@ -29,7 +47,7 @@ def name(program):
 def run(program, data, options=("--batch",), cwd=None):
     """Runs program in batch mode on data through a pipe, without a
     terminal; returns (status, output, errors)."""
-    done = subprocess.run(argv(program) + list(options), input=data, stdout=subprocess.PIPE,
+    done = subprocess.run(argv(program) + with_jobs(options), input=data, stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE, start_new_session=True, timeout=120, cwd=cwd)
     return done.returncode, done.stdout, done.stderr
 
@@ -40,7 +58,7 @@ def run_redirected(program, data, options=("--batch",)):
     with tempfile.TemporaryFile() as stdin:
         stdin.write(data)
         stdin.seek(0)
-        done = subprocess.run(argv(program) + list(options), stdin=stdin, stdout=subprocess.PIPE,
+        done = subprocess.run(argv(program) + with_jobs(options), stdin=stdin, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, start_new_session=True, timeout=120)
     return done.returncode, done.stdout, done.stderr
 
@@ -456,7 +474,7 @@ class Files(unittest.TestCase):
 
 class Streams(unittest.TestCase):
     def test_each_result_is_out_before_the_next_line_is_waited_for(self):
-        child = subprocess.Popen(argv(SKYREND) + ["--batch"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        child = subprocess.Popen(argv(SKYREND) + with_jobs(["--batch"]), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                  stderr=subprocess.PIPE, start_new_session=True)
         try:
             for line, printed in SKY_GOOD[:5] + [("n/a 1", ""), ("", "")]:
@@ -481,7 +499,8 @@ class Streams(unittest.TestCase):
         for program, line, options in ((SKYREND, b"1 1\n", []), (PACEWELL, b"1 1 1\n", []),
                                        (SKYREND, b"1 1\n", ["-a"])):
             with self.subTest(program=program, options=options), open("/dev/full", "wb") as full:
-                done = subprocess.run(argv(program) + ["--batch"] + options, input=line * 100000, stdout=full,
+                done = subprocess.run(argv(program) + with_jobs(["--batch"] + options), input=line * 100000,
+                                      stdout=full,
                                       stderr=subprocess.PIPE, start_new_session=True, timeout=60)
                 self.assertEqual(done.returncode, 1)
                 self.assertEqual(done.stderr.splitlines(),
@@ -491,7 +510,7 @@ class Streams(unittest.TestCase):
     def test_a_failed_read_is_reported(self):
         directory = os.open("/", os.O_RDONLY)
         try:
-            done = subprocess.run(argv(SKYREND) + ["--batch"], stdin=directory, stdout=subprocess.PIPE,
+            done = subprocess.run(argv(SKYREND) + with_jobs(["--batch"]), stdin=directory, stdout=subprocess.PIPE,
                                   stderr=subprocess.PIPE, start_new_session=True, timeout=60)
         finally:
             os.close(directory)
@@ -542,10 +561,109 @@ class Streams(unittest.TestCase):
             for options, result in (["--batch"], batch_result), (["--batch", "-a"], batch_result), \
                     ([], dialogue_result):
                 with self.subTest(program=program, options=options):
-                    short = peak_kb(argv(program) + options, [line, line], result)
-                    long = peak_kb(argv(program) + options,
+                    short = peak_kb(argv(program) + with_jobs(options), [line, line], result)
+                    long = peak_kb(argv(program) + with_jobs(options),
                                    [line] + [b"1" * 1000000] * 100 + [b"\n", line], result)
                     self.assertLess(long - short, 4 * 1024, f"{short} kB for short lines, {long} kB with a long one")
+
+def catalogue(lines, seed, separator=","):
+    """A large generated input for skyrend with every kind of line spread
+    through it: a header, good lines, bad lines, comments, blank lines, CR-LF
+    line ends, lines beyond the length limit, and a last line with no line
+    end; with separator ";", the numbers have decimal commas."""
+    rng = random.Random(seed)
+    sep = separator.encode()
+    parts = [b"# bodies\n", b"\n", b"name" + sep + b"mass" + sep + b"radius\r\n"]
+    for i in range(lines):
+        kind = rng.random()
+        if kind < 0.02:
+            parts.append(rng.choice([b"4.867e24 n/a", b"1e39" + sep + b"5", b"5" + sep + b"6371" + sep + b"1",
+                                     b"-5" + sep + b"5", b"x" * rng.randrange(1, 200)]))
+        elif kind < 0.03:
+            parts.append(b"# a comment")
+        elif kind < 0.04:
+            parts.append(b"")
+        elif kind < 0.0405:
+            parts.append(b"a" + sep + b"5" + sep + b" " * rng.randrange(65530, 65540) + b"7")
+        else:
+            mass, radius = f"{rng.uniform(1, 10):.4g}e{rng.randrange(18, 31)}", f"{rng.uniform(0, 1e5):.6g}"
+            if separator == ";":
+                mass, radius = mass.replace(".", ","), radius.replace(".", ",")
+            parts.append(f"body {i}".encode() + sep + mass.encode() + sep + radius.encode())
+        parts.append(b"\r\n" if rng.random() < 0.1 else b"\n")
+    parts.append(b"last" + sep + b"5" + sep + b"6371")
+    return b"".join(parts)
+
+
+class Jobs(unittest.TestCase):
+    """Any number of jobs gives what one job gives."""
+
+    @unittest.skipIf(JOBS, "the test build, whose tiny chunks the table of cases meets already")
+    def test_the_same_output_messages_and_status_with_any_number_of_jobs(self):
+        for separator, options in ((",", []), (";", ["-a"])):
+            data = catalogue(100000, 11, separator)
+            runs = {jobs: run(SKYREND, data, ["--batch", "-j", str(jobs)] + options) for jobs in (1, 2, 3, 8)}
+            status, out, err = runs[1]
+            with self.subTest(separator=separator):
+                self.assertEqual(status, 1)
+                self.assertEqual(out.count(b"\n"), data.count(b"\n") + 1, "a line for each line")
+                self.assertGreater(len([line for line in out.split(b"\n") if line.strip()]), 90000)
+                self.assertGreater(err.count(b"\n"), 1500)
+                self.assertGreater(err.count(b"longer than 65536 bytes"), 30)
+            for jobs in (2, 3, 8):
+                with self.subTest(separator=separator, jobs=jobs):
+                    self.assertEqual(runs[jobs][0], status)
+                    self.assertTrue(runs[jobs][1] == out, "standard output differs")
+                    self.assertTrue(runs[jobs][2] == err, "standard error differs")
+
+    def big_input(self):
+        """A file of a million good lines, so that the program is far from
+        done when its output fails."""
+        path = os.path.join(self.folder, "bodies.txt")
+        with open(path, "wb") as f:
+            f.write(b"5.972e24 6371\n7.342e22 1737.4\n" * 500000)
+        return path
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="jobs-")
+
+    def tearDown(self):
+        shutil.rmtree(self.folder)
+
+    def test_a_failed_write_ends_every_job(self):
+        path = self.big_input()
+        for jobs in (1, 4):
+            with self.subTest(jobs=jobs), open(path, "rb") as stdin, open("/dev/full", "wb") as full:
+                done = subprocess.run(argv(SKYREND) + ["--batch", "-j", str(jobs)], stdin=stdin, stdout=full,
+                                      stderr=subprocess.PIPE, start_new_session=True, timeout=60)
+                self.assertEqual((done.returncode, done.stderr),
+                                 (1, as_written(b"skyrend: cannot write to standard output\n")))
+
+    @unittest.skipIf(WINDOWS, "POSIX signals")
+    def test_a_closed_pipe_ends_every_job(self):
+        # As in `skyrend --batch < bodies.txt | head -1`: killed by SIGPIPE,
+        # or with SIGPIPE ignored, a message and status 1.
+        path = self.big_input()
+        for jobs in (1, 4):
+            for ignored in (False, True):
+                with self.subTest(jobs=jobs, sigpipe_ignored=ignored), open(path, "rb") as stdin:
+                    child = subprocess.Popen(
+                        argv(SKYREND) + ["--batch", "-j", str(jobs)], stdin=stdin, stdout=subprocess.PIPE,
+                        stderr=subprocess.PIPE, start_new_session=True,
+                        preexec_fn=(lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN)) if ignored else None)
+                    try:
+                        self.assertEqual(child.stdout.readline(), b"11.1824\n")
+                        child.stdout.close()
+                        status = child.wait(timeout=60)
+                        errors = child.stderr.read()
+                    finally:
+                        child.kill()
+                        child.wait()
+                        child.stderr.close()
+                    if ignored:
+                        self.assertEqual((status, errors), (1, b"skyrend: cannot write to standard output\n"))
+                    else:
+                        self.assertEqual((status, errors), (-signal.SIGPIPE, b""))
 
 
 if __name__ == "__main__":

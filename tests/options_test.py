@@ -47,9 +47,10 @@ class Options(unittest.TestCase):
                     self.assertEqual((status, err, read), (0, b"", False))
                     text = out.decode()
                     self.assertTrue(text.startswith(f"Usage: {name(program)} [-b | --batch [-a | --append] "
-                                                    "[-f LIST | --fields LIST] [FILE...]]"), text)
+                                                    "[-f LIST | --fields LIST] [-j N | --jobs N]"), text)
                     text = text.replace("\r\n", "\n")
-                    for option in ("-b, --batch", "-a, --append", "-f, --fields LIST", "-h, --help", "--version",
+                    for option in ("-b, --batch", "-a, --append", "-f, --fields LIST", "-j, --jobs N", "-h, --help",
+                                   "--version",
                                    f"  {name(program)}\n", f"  {name(program)} --batch < ",
                                    f"  {name(program)} --batch --append "):
                         self.assertIn(option, text)
@@ -142,6 +143,33 @@ class Options(unittest.TestCase):
                     status, out, err, read = self.run_with(SKYREND, arguments)
                     self.assertEqual(err, as_written(f"skyrend: {what}; see 'skyrend --help'\n".encode()))
                     self.assertEqual((status, out, read), (2, b"", False))
+    def test_jobs(self):
+        # A number of jobs from 1 to 64, only with batch mode; anything else
+        # is refused before anything is read.
+        for arguments in (["-b", "-j", "1"], ["--batch", "--jobs", "64"], ["-j", "08", "-b"], ["-b", "-j3"],
+                          ["-b", "--jobs=2"]):
+            with self.subTest(arguments=arguments):
+                self.assertEqual(self.run_with(SKYREND, arguments), (0, as_written(b"11.1824\n"), b"", True))
+        for arguments, message in [
+                (["-b", "-j", "0"], "number of jobs '0' is not a number from 1 to 64"),
+                (["-b", "-j", "65"], "number of jobs '65' is not a number from 1 to 64"),
+                (["-b", "--jobs", "4x"], "number of jobs '4x' is not a number from 1 to 64"),
+                (["-b", "-j", "-1"], "number of jobs '-1' is not a number from 1 to 64"),
+                (["-b", "-j", "+4"], "number of jobs '+4' is not a number from 1 to 64"),
+                (["-b", "-j", "99999999999999999999"],
+                 "number of jobs '99999999999999999999' is not a number from 1 to 64"),
+                (["-b", "-j", ""], "number of jobs '' is not a number from 1 to 64"),
+                (["-b", "-j0"], "number of jobs '0' is not a number from 1 to 64"),
+                (["-b", "--jobs="], "number of jobs '' is not a number from 1 to 64"),
+                (["-b", "-j"], "'-j' needs a number of jobs, as in -j 4"),
+                (["-b", "--jobs"], "'--jobs' needs a number of jobs, as in -j 4"),
+                (["--help", "-b", "-j", "0"], "number of jobs '0' is not a number from 1 to 64"),
+                (["--help", "-j", "0"], "'-j' works with --batch only"),
+                (["-j", "4"], "'-j' works with --batch only"),
+                (["--jobs=4", "--"], "'--jobs=4' works with --batch only")]:
+            with self.subTest(arguments=arguments):
+                self.assertEqual(self.run_with(PACEWELL, arguments),
+                                 (2, b"", as_written(f"pacewell: {message}; see 'pacewell --help'\n".encode()), False))
 
     def test_modes(self):
         for arguments, expected in [([], sky_pass("11.1824") + MASS), (["--"], sky_pass("11.1824") + MASS),

@@ -159,12 +159,18 @@ class WindowsArchive(unittest.TestCase):
             with zipfile.ZipFile(make_package(folder)) as archive:
                 top = f"skyrend-pacewell-{VERSION}-win32/"
                 files = sorted(n for n in archive.namelist() if not n.endswith("/"))
-                self.assertEqual(files, [top + "LICENSE.txt", top + "README.txt", top + "bin/pacewell.exe",
-                                         top + "bin/skyrend.exe"])
+                self.assertEqual(files, [top + "LICENSE-winpthreads.txt", top + "LICENSE.txt", top + "README.txt",
+                                         top + "bin/pacewell.exe", top + "bin/skyrend.exe"])
                 readme = archive.read(top + "README.txt")
                 self.assertIn(b"skyrend < bodies.txt > velocities.txt", readme)
                 self.assertIn(b"press Ctrl-Z and then Enter", readme)
                 self.assertEqual(archive.read(top + "LICENSE.txt"), read_source("LICENSE").replace(b"\n", b"\r\n"))
+                # The threads library linked into the programs, with its
+                # licence beside ours, and not a DLL to ship.
+                self.assertEqual(archive.read(top + "LICENSE-winpthreads.txt"),
+                                 read_source("packaging/LICENSE-winpthreads.txt").replace(b"\n", b"\r\n"))
+                for program in ("skyrend.exe", "pacewell.exe"):
+                    self.assertNotIn(b"libwinpthread", archive.read(top + "bin/" + program).lower())
                 # Windows text: CR-LF line ends, and lines that fit an
                 # 80-column window.
                 for name in files:

@@ -1,0 +1,595 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
+#include "parallel.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace parallel {
+
+namespace {
+
+// A chunk holds at most this much input, unless one line is longer; a read
+// asks for at most as much. Big enough that handing a chunk over costs
+// nothing next to judging it, small enough that a few per thread fit the
+// memory allowed.
+constexpr std::size_t chunk_bytes = 65536;
+
+// A chunk's output and messages together are written out once they reach
+// this much, so that a chunk of short bad lines, each with a long message,
+// holds no more than this; a chunk of good lines, even with each line
+// written back, stays below it.
+constexpr std::size_t output_bytes = 2 * chunk_bytes;
+
+// Chunks in flight for each thread: one being judged, one waiting to be
+// written.
+constexpr std::size_t chunks_per_job = 2;
+
+// A test build cuts chunks of 1, 2, ... PARALLEL_CHUNK_LINES lines in turn
+// and reads 1, 2, ... PARALLEL_READ_BYTES bytes in turn, so that every rule
+// meets a chunk boundary and a read that ends inside a line. 0 is no such
+// limit.
+#ifdef PARALLEL_CHUNK_LINES
+constexpr std::size_t most_chunk_lines = PARALLEL_CHUNK_LINES;
+#else
+constexpr std::size_t most_chunk_lines = 0;
+#endif
+#ifdef PARALLEL_READ_BYTES
+constexpr std::size_t most_read_bytes = PARALLEL_READ_BYTES;
+#else
+constexpr std::size_t most_read_bytes = 0;
+#endif
+
+// Whole lines of the input, the numbers of the first of them, and what
+// judging them has given so far.
+struct chunk {
+    std::string storage; // where text is held when it is a copy of its own
+    std::string_view text; // the lines, each but maybe the input's last ending in LF
+    std::size_t judged = 0; // how much of text is judged
+    unsigned long next = 0; // the number of the first line not judged
+    std::string out;
+    std::string messages;
+    bool done = false; // whether a worker has finished with it
+};
+
+// How many LFs and CRs some text holds.
+struct end_bytes {
+    unsigned long lf = 0;
+    unsigned long cr = 0;
+};
+
+// Counts the LFs of text, and with crs its CRs too, eight bytes at a time:
+// in x a byte is 0 exactly where text's byte is the one looked for, and then
+// y has 1 in that byte and 0 in the others. The 1s are summed byte by byte
+// over at most 255 words, so that no byte can carry into the next, and then
+// across the bytes.
+end_bytes count_end_bytes(std::string_view text, bool crs)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t lows = 0x7f7f7f7f7f7f7f7f;
+    const auto matches = [](std::uint64_t word, char byte) {
+        const std::uint64_t x = word ^ (ones * static_cast<unsigned char>(byte));
+        return ~(((x & lows) + lows) | x | lows) >> 7;
+    };
+    const auto total = [](std::uint64_t sums) {
+        constexpr std::uint64_t halves = 0x00ff00ff00ff00ff;
+        const std::uint64_t pairs = (sums & halves) + ((sums >> 8) & halves);
+        return static_cast<unsigned long>((pairs * 0x0001000100010001) >> 48);
+    };
+    end_bytes counts;
+    std::size_t i = 0;
+    while (i + 8 <= text.size()) {
+        std::uint64_t lf = 0;
+        std::uint64_t cr = 0;
+        for (int words = 0; words < 255 && i + 8 <= text.size(); ++words, i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, sizeof word);
+            lf += matches(word, '\n');
+            if (crs)
+                cr += matches(word, '\r');
+        }
+        counts.lf += total(lf);
+        counts.cr += total(cr);
+    }
+    for (; i < text.size(); ++i) {
+        counts.lf += text[i] == '\n';
+        counts.cr += crs && text[i] == '\r';
+    }
+    return counts;
+}
+
+// Where lines end: at an LF, and with cr also at a CR-LF or a lone CR. A CR
+// that is the last byte read ends its line, and an LF read next is then
+// passed over as the rest of that line end.
+struct line_ends {
+    bool cr;
+
+    // Returns where the first line end in text from from on starts, or npos.
+    // A CR is looked for only before the first LF, each with memchr:
+    // find_first_of would take a call for every byte.
+    std::size_t find(std::string_view text, std::size_t from) const
+    {
+        const std::size_t lf = text.find('\n', from);
+        if (!cr)
+            return lf;
+        const std::size_t before = lf == text.npos ? text.size() : lf;
+        const std::size_t at = text.substr(0, before).find('\r', std::min(from, before));
+        return at != text.npos ? at : lf;
+    }
+
+    // Returns where the last line end that starts before before starts, or
+    // npos.
+    std::size_t find_last(std::string_view text, std::size_t before) const
+    {
+        if (before == 0)
+            return std::string_view::npos;
+        const std::size_t lf = text.rfind('\n', before - 1);
+        if (!cr)
+            return lf;
+        const std::size_t after = lf == text.npos ? 0 : lf + 1;
+        const std::size_t at = text.substr(after, before - after).rfind('\r');
+        return at != text.npos ? after + at : lf;
+    }
+
+    // Returns how many bytes the line end at at takes: 2 for a CR-LF.
+    static std::size_t size(std::string_view text, std::size_t at)
+    {
+        return text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
+    }
+
+    // Returns how many line ends the whole lines of text hold.
+    unsigned long count(std::string_view text) const
+    {
+        const end_bytes bytes = count_end_bytes(text, cr);
+        unsigned long lines = bytes.lf + bytes.cr;
+        if (bytes.cr > 0) {
+            for (std::size_t at = text.find("\r\n"); at != text.npos; at = text.find("\r\n", at + 2))
+                --lines;
+        }
+        return lines;
+    }
+};
+
+// Judges the lines of chunk from where it stands until all are judged, their
+// output reaches output_bytes, or the next line is longer than longest, which
+// only the calling thread may take.
+void judge_part(const lines& work, const line_ends& ends, chunk& chunk, std::size_t longest)
+{
+    const std::string_view text = chunk.text;
+    while (chunk.judged < text.size() && chunk.out.size() + chunk.messages.size() < output_bytes) {
+        const std::size_t end = std::min(ends.find(text, chunk.judged), text.size());
+        if (end - chunk.judged > longest)
+            return;
+        work.judge(text.substr(chunk.judged, end - chunk.judged), chunk.next++, chunk.out, chunk.messages);
+        chunk.judged = end < text.size() ? end + line_ends::size(text, end) : end;
+    }
+}
+
+class engine {
+public:
+    engine(std::streambuf& in, std::streambuf& out, std::streambuf& messages, lines& work, const setup& setup)
+        : in_(in)
+        , out_(out)
+        , messages_(messages)
+        , work_(work)
+        , jobs_(std::max(setup.jobs, 1U))
+        , longest_(setup.longest)
+        , ends_{setup.cr_ends_lines}
+        , buffer_(chunk_bytes + setup.longest + 1, '\0')
+        , slots_(jobs_ > 1 ? jobs_ * chunks_per_job : 1)
+    {
+    }
+    engine(const engine&) = delete;
+    engine& operator=(const engine&) = delete;
+    engine(engine&&) = delete;
+    engine& operator=(engine&&) = delete;
+    ~engine()
+    {
+        stop_workers();
+    }
+
+    outcome run();
+
+private:
+    // Reads what in holds, or waits for it after writing everything judged
+    // so far; returns false at the end of the input or once a write failed.
+    bool read();
+    // Hands out the whole lines read: to settle while the start settles,
+    // then to chunks, which are cut once full or, with all, whatever they
+    // hold. Then takes up a line too long to hold, if one has begun.
+    void hand_out(bool all);
+    // Hands out the final line of the input, which has no line end.
+    void hand_out_last();
+    // Passes over an LF that follows a line ended by a CR.
+    void skip_lf();
+    // Takes the bytes from begin_ on as part of a line too long to hold.
+    void take_long_line(bool at_end);
+    // Puts the size bytes from begin_ on as the next chunk, to be judged here
+    // or by a worker, and moves begin_ past them.
+    void put_chunk(std::size_t size);
+    // Judges and writes every chunk put so far and flushes out.
+    void drain();
+    // Writes the chunks put so far in order: every one before until, waiting
+    // for it if need be, and those after it that are finished already.
+    void write_until(unsigned long until);
+    // Finishes judging a chunk here and writes it.
+    void finish_here(chunk& chunk);
+    // Writes text to out (messages to messages); false once a write failed.
+    bool write(std::string& text, std::string& messages);
+    void start_workers();
+    void stop_workers();
+    void worker();
+
+    std::streambuf& in_;
+    std::streambuf& out_;
+    std::streambuf& messages_;
+    lines& work_;
+    const unsigned jobs_;
+    const std::size_t longest_;
+    const line_ends ends_;
+    outcome outcome_;
+
+    // The input read and not yet handed out, from begin_ to end_; begin_ is
+    // always at the start of a line.
+    std::string buffer_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    unsigned long line_ = 1; // the number of the line at begin_
+    bool settled_ = false;
+    bool in_long_line_ = false;
+    bool after_cr_ = false; // the last line handed out ended in a CR, which an LF next would belong to
+    bool long_line_starts_ = false; // whether the long line's first piece is still to come
+    std::size_t reads_ = 0; // for the test build's read sizes
+
+    // Chunk number n lives in slots_[n % slots_.size()]. Chunks before
+    // written_ are out; those from written_ to put_ are being judged or wait
+    // to be written; before the workers start, the one chunk put is judged
+    // here instead once the input shows it is the only one.
+    std::vector<chunk> slots_;
+    unsigned long put_ = 0;
+    unsigned long written_ = 0;
+    std::string out_now_; // what the calling thread's own judging gave
+    std::string messages_now_;
+
+    // Shared with the workers, under mutex_.
+    std::mutex mutex_;
+    std::condition_variable work_ready_;
+    std::condition_variable chunk_done_;
+    std::vector<std::thread> workers_;
+    unsigned long published_ = 0; // chunks workers may take
+    unsigned long taken_ = 0; // chunks workers have taken
+    bool stopping_ = false;
+};
+
+outcome engine::run()
+{
+    while (read())
+        hand_out(false);
+    if (outcome_.written) {
+        hand_out(true);
+        if (in_long_line_)
+            take_long_line(true);
+        else
+            hand_out_last();
+        drain();
+    }
+    stop_workers();
+    return outcome_;
+}
+
+bool engine::read()
+{
+    if (!outcome_.written)
+        return false;
+    std::streamsize ready = in_.in_avail();
+    if (ready == 0) {
+        hand_out(true);
+        drain();
+        if (!outcome_.written)
+            return false;
+    }
+    if (ready < 0 || std::streambuf::traits_type::eq_int_type(in_.sgetc(), std::streambuf::traits_type::eof()))
+        return false;
+    // Room from end_ on, once what is left is moved to the front.
+    if (begin_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    std::size_t wanted = std::min(buffer_.size() - end_, chunk_bytes);
+    wanted = std::min(wanted, static_cast<std::size_t>(std::max<std::streamsize>(in_.in_avail(), 1)));
+    if (most_read_bytes > 0)
+        wanted = std::min(wanted, 1 + reads_++ % std::max<std::size_t>(most_read_bytes, 1));
+    end_ += static_cast<std::size_t>(in_.sgetn(buffer_.data() + end_, static_cast<std::streamsize>(wanted)));
+    return true;
+}
+
+void engine::skip_lf()
+{
+    if (after_cr_ && begin_ < end_) {
+        begin_ += buffer_[begin_] == '\n';
+        after_cr_ = false;
+    }
+}
+
+void engine::hand_out(bool all)
+{
+    skip_lf();
+    if (in_long_line_) {
+        take_long_line(false);
+        if (in_long_line_)
+            return;
+    }
+    for (;;) {
+        skip_lf();
+        const std::string_view held(buffer_.data() + begin_, end_ - begin_);
+        if (!settled_) {
+            const std::size_t end = ends_.find(held, 0);
+            if (end == held.npos || end > longest_)
+                break;
+            settled_ = work_.settle(held.substr(0, end), line_++, out_now_, messages_now_);
+            after_cr_ = held[end] == '\r' && line_ends::size(held, end) == 1;
+            begin_ += end + line_ends::size(held, end);
+            if (out_now_.size() + messages_now_.size() >= output_bytes && !write(out_now_, messages_now_))
+                return;
+            continue;
+        }
+        // The end of the chunk: after its last whole line within
+        // chunk_bytes, or in the test build after the line that makes its
+        // count; or, where none ends there, after one line held whole.
+        const std::size_t within = std::min(held.size(), chunk_bytes);
+        std::size_t cut = held.npos;
+        bool full = held.size() >= chunk_bytes;
+        if (most_chunk_lines > 0) {
+            std::size_t wanted = 1 + put_ % std::max<std::size_t>(most_chunk_lines, 1);
+            for (std::size_t at = ends_.find(held, 0); at < within; at = ends_.find(held, cut)) {
+                cut = at + line_ends::size(held, at);
+                if (--wanted == 0) {
+                    full = true;
+                    break;
+                }
+            }
+        } else if (const std::size_t last = ends_.find_last(held, within); last != held.npos) {
+            cut = last + line_ends::size(held, last);
+        }
+        if (!full && !all)
+            break;
+        if (cut == held.npos) {
+            const std::size_t end = ends_.find(held, 0);
+            if (end == held.npos || end > longest_)
+                break;
+            cut = end + line_ends::size(held, end);
+        }
+        put_chunk(cut);
+        if (!outcome_.written)
+            return;
+    }
+    skip_lf();
+    if (end_ - begin_ > longest_ &&
+        ends_.find(std::string_view(buffer_.data() + begin_, longest_ + 1), 0) == std::string_view::npos) {
+        // Everything before the line is out before it begins.
+        drain();
+        if (!outcome_.written)
+            return;
+        in_long_line_ = true;
+        long_line_starts_ = true;
+        take_long_line(false);
+    }
+}
+
+void engine::hand_out_last()
+{
+    skip_lf();
+    if (begin_ == end_ || !outcome_.written)
+        return;
+    // After every line before it, here.
+    drain();
+    if (!outcome_.written)
+        return;
+    work_.last(std::string_view(buffer_.data() + begin_, end_ - begin_), line_++, out_now_, messages_now_);
+    begin_ = end_;
+    write(out_now_, messages_now_);
+}
+
+void engine::take_long_line(bool at_end)
+{
+    skip_lf();
+    const std::string_view held(buffer_.data() + begin_, end_ - begin_);
+    const std::size_t end = std::min(ends_.find(held, 0), held.size());
+    const bool last = end < held.size() || at_end;
+    work_.long_line(held.substr(0, end), line_, long_line_starts_, last, out_now_, messages_now_);
+    long_line_starts_ = false;
+    if (end < held.size()) {
+        after_cr_ = held[end] == '\r' && line_ends::size(held, end) == 1;
+        begin_ += end + line_ends::size(held, end);
+    } else {
+        begin_ = end_;
+    }
+    if (last) {
+        ++line_;
+        in_long_line_ = false;
+    }
+    write(out_now_, messages_now_);
+}
+
+void engine::put_chunk(std::size_t size)
+{
+    // What this thread judged comes before any chunk.
+    if (!write(out_now_, messages_now_))
+        return;
+    const std::string_view text(buffer_.data() + begin_, size);
+    after_cr_ = ends_.cr && text.back() == '\r';
+    if (jobs_ == 1) {
+        // Judged at once, where it is.
+        chunk& here = slots_[0];
+        here.text = text;
+        here.judged = 0;
+        here.next = line_;
+        finish_here(here);
+        // Counted as they were judged, unless a write failed on the way.
+        line_ = here.next;
+        begin_ += size;
+        return;
+    }
+    // A free slot: the chunk that had it is written.
+    if (put_ - written_ == slots_.size())
+        write_until(put_ - slots_.size() + 1);
+    if (!outcome_.written)
+        return;
+    chunk& next = slots_[put_ % slots_.size()];
+    if (begin_ == 0) {
+        // The buffer becomes the chunk's, and the slot's old storage the
+        // buffer, with the rest of what was read.
+        std::swap(next.storage, buffer_);
+        buffer_.resize(next.storage.size());
+        std::memcpy(buffer_.data(), next.storage.data() + size, end_ - size);
+        end_ -= size;
+    } else {
+        next.storage.assign(text);
+        begin_ += size;
+    }
+    next.text = std::string_view(next.storage.data(), size);
+    next.judged = 0;
+    next.next = line_;
+    next.done = false;
+    line_ += ends_.count(next.text);
+    ++put_;
+    // The workers start with the second chunk of an input.
+    if (workers_.empty() && put_ - written_ > 1)
+        start_workers();
+    if (!workers_.empty()) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            published_ = put_;
+        }
+        work_ready_.notify_one();
+        write_until(written_);
+    }
+}
+
+void engine::drain()
+{
+    if (!write(out_now_, messages_now_))
+        return;
+    write_until(put_);
+    if (outcome_.written && out_.pubsync() == -1)
+        outcome_.written = false;
+}
+
+void engine::write_until(unsigned long until)
+{
+    while (outcome_.written && written_ < put_) {
+        chunk& next = slots_[written_ % slots_.size()];
+        if (workers_.empty()) {
+            // Judged here: now if it must be out, else later.
+            if (written_ >= until)
+                return;
+        } else {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (written_ >= until && !next.done)
+                return;
+            chunk_done_.wait(lock, [&next] { return next.done; });
+        }
+        finish_here(next);
+        ++written_;
+    }
+}
+
+void engine::finish_here(chunk& chunk)
+{
+    for (;;) {
+        if (!write(chunk.out, chunk.messages) || chunk.judged == chunk.text.size())
+            return;
+        judge_part(work_, ends_, chunk, longest_);
+        const std::size_t end = std::min(ends_.find(chunk.text, chunk.judged), chunk.text.size());
+        if (end - chunk.judged > longest_) {
+            // Held whole since it fitted in the chunk, and taken whole.
+            work_.long_line(chunk.text.substr(chunk.judged, end - chunk.judged), chunk.next++, true, true, chunk.out,
+                            chunk.messages);
+            chunk.judged = end < chunk.text.size() ? end + line_ends::size(chunk.text, end) : end;
+        }
+    }
+}
+
+bool engine::write(std::string& text, std::string& messages)
+{
+    if (!outcome_.written)
+        return false;
+    if (!text.empty()) {
+        outcome_.written = out_.sputn(text.data(), static_cast<std::streamsize>(text.size())) ==
+            static_cast<std::streamsize>(text.size());
+        text.clear();
+    }
+    if (outcome_.written && !messages.empty()) {
+        outcome_.complained = true;
+        messages_.sputn(messages.data(), static_cast<std::streamsize>(messages.size()));
+        messages_.pubsync();
+        messages.clear();
+    }
+    if (!outcome_.written)
+        stop_workers();
+    return outcome_.written;
+}
+
+void engine::start_workers()
+{
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = false;
+        taken_ = written_;
+        published_ = written_;
+    }
+    // With no thread to be had, the work is done here.
+    for (unsigned i = 0; i < jobs_; ++i) {
+        try {
+            workers_.emplace_back(&engine::worker, this);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+}
+
+void engine::stop_workers()
+{
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    work_ready_.notify_all();
+    for (std::thread& worker : workers_)
+        worker.join();
+    workers_.clear();
+}
+
+void engine::worker()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        work_ready_.wait(lock, [this] { return stopping_ || taken_ < published_; });
+        if (stopping_)
+            return;
+        chunk& next = slots_[taken_++ % slots_.size()];
+        lock.unlock();
+        judge_part(work_, ends_, next, longest_);
+        lock.lock();
+        next.done = true;
+        chunk_done_.notify_one();
+    }
+}
+
+}
+
+outcome run(std::streambuf& in, std::streambuf& out, std::streambuf& messages, lines& work, const setup& setup)
+{
+    engine engine(in, out, messages, work, setup);
+    return engine.run();
+}
+
+}

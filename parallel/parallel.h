@@ -1,0 +1,87 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
+// Working on the lines of an input on several threads at once, with the
+// results written in input order: the input is cut into chunks of whole
+// lines, worker threads judge the chunks, and the calling thread reads the
+// input and writes each chunk's results once every chunk before it is out.
+// What a line gives is the caller's business (a lines object); this only
+// reads, cuts, hands out and writes.
+#ifndef PARALLEL_H
+#define PARALLEL_H
+
+#include <cstddef>
+#include <streambuf>
+#include <string>
+#include <string_view>
+
+namespace parallel {
+
+// What is done with the lines of one input. Lines are handed over without
+// their line end: an LF, and where setup::cr_ends_lines says so a CR-LF or a
+// lone CR too (otherwise a CR is part of the line). Each call appends what the
+// line gives to out, for standard output, and any message to messages, as
+// whole lines of text, for standard error.
+class lines {
+public:
+    lines() = default;
+    lines(const lines&) = delete;
+    lines& operator=(const lines&) = delete;
+    lines(lines&&) = delete;
+    lines& operator=(lines&&) = delete;
+    virtual ~lines() = default;
+
+    // Judges line number, one line at a time in input order on the calling
+    // thread, while the start of the input is still settling how later lines
+    // are read. Returns true once that is settled: every later line goes to
+    // judge instead.
+    virtual bool settle(std::string_view line, unsigned long number, std::string& out, std::string& messages) = 0;
+
+    // Judges line number once the start of the input is settled. Called on
+    // any thread, for several lines at once and in no particular order, so
+    // it must change nothing that another call can see.
+    virtual void judge(std::string_view line, unsigned long number, std::string& out,
+                       std::string& messages) const = 0;
+
+    // Takes line number, longer than setup::longest, on the calling thread
+    // and after every line before it: piece by piece as it is read, or whole
+    // where it happened to fit in a chunk. first is true for the piece that
+    // starts the line, last for the piece that ends it (which may be empty).
+    // Once the start is settled, it must change nothing judge sees.
+    virtual void long_line(std::string_view piece, unsigned long number, bool first, bool last, std::string& out,
+                           std::string& messages) = 0;
+
+    // Judges the input's last line where it has no line end, on the calling
+    // thread after every line before it, whether or not the start is
+    // settled; a line longer than setup::longest goes to long_line instead.
+    virtual void last(std::string_view line, unsigned long number, std::string& out, std::string& messages) = 0;
+};
+
+// How the work is shared out.
+struct setup {
+    unsigned jobs = 1; // threads judging lines; 1 judges them on the calling thread
+    std::size_t longest = 65537; // the longest line, without its line end, handed over whole
+    bool cr_ends_lines = false; // whether a CR-LF and a lone CR end lines as well as an LF
+};
+
+// What came of an input.
+struct outcome {
+    bool written = true; // false once a write to out failed: the reading then stopped
+    bool complained = false; // whether any line gave a message
+};
+
+// Reads in to its end, hands each line to work as lines describes, and writes
+// what the lines give to out and their messages to messages, both in input
+// order and each chunk's messages after its output. Before a read that may
+// wait (where in.in_avail() is 0), every line read so far is judged and
+// written and out is flushed, so a program feeding one line at a time gets
+// its answer before it sends the next. Worker threads start only once the
+// input holds more than one chunk, and all have ended when this returns.
+// Memory stays within a bound set by setup.jobs, whatever the input. A failed
+// write to out stops everything at once, nothing more is read or written,
+// and the outcome says so; one to messages is not noticed.
+outcome run(std::streambuf& in, std::streambuf& out, std::streambuf& messages, lines& work, const setup& setup);
+
+}
+
+#endif

@@ -1,0 +1,357 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
+// The engine of batch mode's jobs, on lines whose judgement is easy to tell
+// from the output: the same output and messages, in input order, with any
+// number of jobs; the start settled line by line; long lines in pieces;
+// output flushed before a read that may wait; a failed write stopping it.
+// Built twice: as the programs have it, and with the test build's chunks of
+// one to three lines and reads of one to seven bytes.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "parallel.h"
+
+namespace {
+
+// Enough lines for many chunks: the test build's chunks of a few lines need
+// fewer, and take longer over each.
+#ifdef PARALLEL_TEST_SCALE
+constexpr std::size_t scale = PARALLEL_TEST_SCALE;
+#else
+constexpr std::size_t scale = 1;
+#endif
+std::size_t many(std::size_t lines)
+{
+    return lines / scale;
+}
+
+// Lines as they would be judged one after another: each gives its number
+// and its bytes back, a line starting with '!' gives a message as well, and
+// the start is settled by the first line starting with '='. Every call is
+// noted, with the thread it came on.
+class echo final : public parallel::lines {
+public:
+    bool settle(std::string_view line, unsigned long number, std::string& out, std::string& messages) override
+    {
+        EXPECT_EQ(std::this_thread::get_id(), caller);
+        EXPECT_FALSE(settled) << "line " << number;
+        give(line, number, out, messages);
+        out += "settling\n";
+        settled = line.starts_with('=');
+        return settled;
+    }
+
+    void judge(std::string_view line, unsigned long number, std::string& out, std::string& messages) const override
+    {
+        {
+            const std::lock_guard<std::mutex> lock(threads_mutex);
+            threads.insert(std::this_thread::get_id());
+        }
+        give(line, number, out, messages);
+    }
+
+    void long_line(std::string_view piece, unsigned long number, bool first, bool last, std::string& out,
+                   std::string& messages) override
+    {
+        EXPECT_EQ(std::this_thread::get_id(), caller);
+        if (first)
+            out += std::to_string(number) + ":";
+        out += piece;
+        if (last) {
+            out += " (long)\n";
+            messages += "line " + std::to_string(number) + " is long\n";
+        }
+    }
+
+    static void give(std::string_view line, unsigned long number, std::string& out, std::string& messages)
+    {
+        out += std::to_string(number) + ":" + std::string(line) + "\n";
+        if (line.starts_with('!'))
+            messages += "line " + std::to_string(number) + " is bad\n";
+    }
+
+    void last(std::string_view line, unsigned long number, std::string& out, std::string& messages) override
+    {
+        EXPECT_EQ(std::this_thread::get_id(), caller);
+        give(line, number, out, messages);
+        out += "last\n";
+    }
+
+    std::thread::id caller = std::this_thread::get_id();
+    bool settled = false;
+    mutable std::mutex threads_mutex;
+    mutable std::set<std::thread::id> threads;
+};
+
+// What echo gives for input, judged line by line here, with longest as the
+// engine's longest line and lines ended as cr says.
+std::pair<std::string, std::string> expected(std::string_view input, std::size_t longest, bool cr = false)
+{
+    std::string out, messages;
+    bool settled = false;
+    unsigned long number = 1;
+    while (!input.empty()) {
+        const std::size_t end = std::min(cr ? input.find_first_of("\r\n") : input.find('\n'), input.size());
+        const std::string_view line = input.substr(0, end);
+        if (line.size() > longest) {
+            out += std::to_string(number) + ":" + std::string(line) + " (long)\n";
+            messages += "line " + std::to_string(number) + " is long\n";
+        } else {
+            out += std::to_string(number) + ":" + std::string(line) + "\n";
+            if (line.starts_with('!'))
+                messages += "line " + std::to_string(number) + " is bad\n";
+            if (end == input.size()) {
+                out += "last\n";
+            } else if (!settled) {
+                out += "settling\n";
+                settled = line.starts_with('=');
+            }
+        }
+        std::size_t next = std::min(end + 1, input.size());
+        if (cr && end + 1 < input.size() && input[end] == '\r' && input[end + 1] == '\n')
+            ++next;
+        input.remove_prefix(next);
+        ++number;
+    }
+    return {out, messages};
+}
+
+// A generated input: short and empty lines, CR-LF, bad lines, lines up to
+// and beyond longest, a few lines before the one that settles the start.
+std::string generated(std::size_t lines, std::size_t longest, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string input = "first\n\n!bad before the start\n=start\n";
+    for (std::size_t i = 0; i < lines; ++i) {
+        switch (random() % 20) {
+        case 0:
+            input += "!bad";
+            break;
+        case 1:
+            input.append(longest - 1 + random() % 3, 'x');
+            break;
+        case 2:
+            input += "\r";
+            break;
+        case 3:
+            break;
+        default:
+            input += std::to_string(random()) + " " + std::to_string(random() % 1000);
+        }
+        input += "\n";
+    }
+    input += "last, with no LF";
+    return input;
+}
+
+// Standard output as a test sees it: what reached it, and what had been
+// flushed, with a failure after failing_after bytes if asked for.
+class output : public std::stringbuf {
+public:
+    std::size_t failing_after = std::string::npos;
+    std::size_t flushed = 0;
+
+protected:
+    std::streamsize xsputn(const char* text, std::streamsize count) override
+    {
+        if (str().size() + static_cast<std::size_t>(count) > failing_after)
+            return 0;
+        return std::stringbuf::xsputn(text, count);
+    }
+    int sync() override
+    {
+        flushed = str().size();
+        return 0;
+    }
+};
+
+// Whether got is want, and if not, where they part: gtest's own diff of
+// megabytes would take minutes.
+testing::AssertionResult same_text(const std::string& got, const std::string& want)
+{
+    if (got == want)
+        return testing::AssertionSuccess();
+    const std::size_t at = static_cast<std::size_t>(
+        std::mismatch(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(std::min(got.size(), want.size())),
+                      want.begin())
+            .first -
+        got.begin());
+    const std::size_t from = want.rfind('\n', at == 0 ? 0 : at - 1);
+    const std::size_t start = from == std::string::npos ? 0 : from + 1;
+    return testing::AssertionFailure() << got.size() << " bytes, expected " << want.size() << "; from byte " << start
+                                       << ": got \"" << got.substr(start, 200) << "\", expected \""
+                                       << want.substr(start, 200) << "\"";
+}
+
+struct result {
+    parallel::outcome outcome;
+    std::string out;
+    std::string messages;
+};
+
+result run(const std::string& input, unsigned jobs, std::size_t longest, echo& work, bool cr = false)
+{
+    std::stringbuf in(input);
+    output out;
+    std::stringbuf messages;
+    const parallel::outcome outcome = parallel::run(in, out, messages, work, {jobs, longest, cr});
+    return {outcome, out.str(), messages.str()};
+}
+
+TEST(Parallel, TheSameOutputAndMessagesInInputOrderWithAnyNumberOfJobs)
+{
+    for (const std::size_t longest : {std::size_t{20}, std::size_t{65537}}) {
+        const std::string input = generated(many(longest < 100 ? 20000 : 4000), longest, 7);
+        const auto [out, messages] = expected(input, longest);
+        for (const unsigned jobs : {1U, 2U, 3U, 8U}) {
+            SCOPED_TRACE("longest " + std::to_string(longest) + ", jobs " + std::to_string(jobs));
+            echo work;
+            const result got = run(input, jobs, longest, work);
+            EXPECT_TRUE(got.outcome.written);
+            EXPECT_TRUE(got.outcome.complained);
+            EXPECT_TRUE(same_text(got.out, out));
+            EXPECT_TRUE(same_text(got.messages, messages));
+        }
+    }
+}
+
+TEST(Parallel, LinesEndedByCrLfAndLoneCr)
+{
+    // CR-LF, lone CRs and LFs mixed, a CR-LF split between chunks and reads
+    // in the test build, and the last line ended by a lone CR.
+    std::string input = generated(many(20000), 100, 9);
+    for (std::size_t at = 0; (at = input.find('\n', at + 7)) != std::string::npos;)
+        input[at] = '\r';
+    input += "\r\rtail\r";
+    const auto [out, messages] = expected(input, 100, true);
+    for (const unsigned jobs : {1U, 3U}) {
+        SCOPED_TRACE(jobs);
+        echo work;
+        const result got = run(input, jobs, 100, work, true);
+        EXPECT_TRUE(same_text(got.out, out));
+        EXPECT_TRUE(same_text(got.messages, messages));
+    }
+    // Without cr, a CR is part of its line.
+    echo work;
+    EXPECT_EQ(run("=a\rb\r\nc\r", 1, 100, work).out, "1:=a\rb\r\nsettling\n2:c\r\nlast\n");
+}
+
+TEST(Parallel, ThreadsOnlyForMoreThanOneChunk)
+{
+    echo small;
+    run("=start\nonly line\n", 8, 100, small);
+    EXPECT_EQ(small.threads, std::set<std::thread::id>{small.caller});
+    echo large;
+    const std::string input = generated(many(100000), 100, 3);
+    // No line too long: every line goes to the workers.
+    EXPECT_TRUE(same_text(run(input, 4, 1000, large).out, expected(input, 1000).first));
+    EXPECT_GT(large.threads.size(), 1U);
+    EXPECT_LE(large.threads.size(), 4U);
+    EXPECT_EQ(large.threads.count(large.caller), 0U);
+    echo one;
+    run(input, 1, 100, one);
+    EXPECT_EQ(one.threads, std::set<std::thread::id>{one.caller});
+}
+
+TEST(Parallel, EmptyInputsAndInputsThatNeverSettle)
+{
+    for (const std::string input : {"", "\n", "only", "a\nb\nc", "a\nb\n"}) {
+        for (const unsigned jobs : {1U, 4U}) {
+            SCOPED_TRACE(input);
+            echo work;
+            const result got = run(input, jobs, 100, work);
+            EXPECT_EQ(got.out, expected(input, 100).first);
+            EXPECT_EQ(got.messages, "");
+            EXPECT_FALSE(got.outcome.complained);
+        }
+    }
+}
+
+// Input that arrives in parts, as from a program that sends a line and waits
+// for its answer: in_avail is 0 at the end of each part, and each part comes
+// only once everything before it is answered and flushed.
+class conversation : public std::streambuf {
+public:
+    conversation(std::vector<std::string> parts, const output& out, const echo& work)
+        : parts_(std::move(parts))
+        , out_(out)
+        , work_(work)
+    {
+    }
+    std::size_t mismatches() const
+    {
+        return mismatches_;
+    }
+
+protected:
+    int_type underflow() override
+    {
+        if (next_ > 0) {
+            std::string sent;
+            for (std::size_t i = 0; i < next_; ++i)
+                sent += parts_[i];
+            // Everything up to the last LF sent is answered.
+            sent.erase(sent.rfind('\n') + 1);
+            const std::string answered = expected(sent, 100).first;
+            if (out_.flushed != out_.str().size() || out_.str() != answered)
+                ++mismatches_;
+        }
+        if (next_ == parts_.size())
+            return traits_type::eof();
+        current_ = parts_[next_++];
+        setg(current_.data(), current_.data(), current_.data() + current_.size());
+        return traits_type::to_int_type(current_[0]);
+    }
+
+private:
+    std::vector<std::string> parts_;
+    const output& out_;
+    const echo& work_;
+    std::string current_;
+    std::size_t next_ = 0;
+    std::size_t mismatches_ = 0;
+};
+
+TEST(Parallel, EachAnswerIsOutBeforeTheNextReadWaits)
+{
+    for (const unsigned jobs : {1U, 4U}) {
+        echo work;
+        output out;
+        std::stringbuf messages;
+        std::vector<std::string> parts = {"=start\n", "1 2\n", "!3", " 4\n5", "\n", "6\n7\n8\n"};
+        conversation in(parts, out, work);
+        EXPECT_TRUE(parallel::run(in, out, messages, work, {jobs, 100}).written);
+        EXPECT_EQ(in.mismatches(), 0U) << "jobs " << jobs;
+        EXPECT_EQ(out.str(), expected("=start\n1 2\n!3 4\n5\n6\n7\n8\n", 100).first);
+    }
+}
+
+TEST(Parallel, AFailedWriteStopsEverything)
+{
+    const std::string input = generated(many(400000), 100, 5);
+    for (const unsigned jobs : {1U, 2U, 8U}) {
+        SCOPED_TRACE(jobs);
+        echo work;
+        std::stringbuf in(input);
+        output out;
+        out.failing_after = 100000;
+        std::stringbuf messages;
+        const parallel::outcome outcome = parallel::run(in, out, messages, work, {jobs, 100});
+        EXPECT_FALSE(outcome.written);
+        EXPECT_LE(out.str().size(), 100000U);
+        // Reading stopped too, well before the end.
+        EXPECT_GT(in.in_avail(), static_cast<std::streamsize>(input.size() / 2));
+    }
+}
+
+}
