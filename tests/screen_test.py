@@ -179,6 +179,12 @@ class SkyrendScreen(unittest.TestCase):
             s.type("5.972e24 6371\r")
             pause = (MASS + "\n" + RADIUS + "\n\nEscape velocity is: 11.1824 km/s\n\n" + PAUSE).encode()
             s.wait(lambda lines: written() == pause, "the pause in out.txt")
+            # The pause is written before the terminal leaves its line mode,
+            # which would hand an Enter typed before that over as a newline.
+            tty = s.value("#{pane_tty}")
+            s.wait(lambda lines: "-icanon" in subprocess.run(["stty", "-F", tty], stdout=subprocess.PIPE,
+                                                             text=True).stdout.split(),
+                   "the pause to take the terminal")
             s.press("Enter")
             s.wait_screen([], cursor=(0, 0))
             s.wait(lambda lines: written() == pause + MASS.encode() + b"\n", "the next prompt in out.txt")
