@@ -117,6 +117,13 @@ public:
 
     void judge(std::string_view line, unsigned long number, std::string& out, std::string& messages) const override
     {
+        char tail[table::tail_chars];
+        if (const std::size_t size = table::judge_quickly(line, format_, settings_, tail)) {
+            if (settings_.append)
+                out.append(line);
+            out.append(tail, size);
+            return;
+        }
         give(table::judge(line, number, format_, input_, settings_), line, out, messages);
     }
 

@@ -163,8 +163,11 @@ struct line_ends {
 void judge_part(const lines& work, const line_ends& ends, chunk& chunk, std::size_t longest)
 {
     const std::string_view text = chunk.text;
+    // Most inputs hold no CR at all: one look at the rest of the chunk saves
+    // a second search in every line.
+    const line_ends ends_here{ends.cr && text.find('\r', chunk.judged) != text.npos};
     while (chunk.judged < text.size() && chunk.out.size() + chunk.messages.size() < output_bytes) {
-        const std::size_t end = std::min(ends.find(text, chunk.judged), text.size());
+        const std::size_t end = std::min(ends_here.find(text, chunk.judged), text.size());
         if (end - chunk.judged > longest)
             return;
         work.judge(text.substr(chunk.judged, end - chunk.judged), chunk.next++, chunk.out, chunk.messages);

@@ -149,18 +149,34 @@ std::string why_no_number(reading how, std::size_t index, const field& field, co
 }
 
 // Writes value as the dialogue writes a result, but with mark as its decimal
-// mark, and an infinity as inf or -inf on every platform.
-void put_result(verdict& verdict, float value, char mark)
+// mark, and an infinity as inf or -inf on every platform, into the
+// number_chars characters from out on; returns the end of what it wrote.
+char* write_result(char* out, float value, char mark)
 {
     if (std::isinf(value)) {
-        put(verdict, value < 0 ? "-inf" : "inf");
-        return;
+        const std::string_view spelling = value < 0 ? "-inf" : "inf";
+        return std::copy(spelling.begin(), spelling.end(), out);
     }
-    char text[number_chars];
-    char* const end = format_number(text, value);
+    char* const end = format_number(out, value);
     if (mark == ',')
-        std::replace(text, end, '.', ',');
-    put(verdict, std::string_view(text, static_cast<std::size_t>(end - text)));
+        std::replace(out, end, '.', ',');
+    return end;
+}
+
+void put_result(verdict& verdict, float value, char mark)
+{
+    char text[number_chars];
+    put(verdict, std::string_view(text, static_cast<std::size_t>(write_result(text, value, mark) - text)));
+}
+
+// Whether text, a label's field, cannot read as a number whatever the mark:
+// every number begins with a digit, a sign, a point or a comma.
+bool plainly_label(std::string_view text)
+{
+    if (text.empty())
+        return true;
+    const char c = text.front();
+    return !is_digit(c) && c != '+' && c != '-' && c != '.' && c != ',';
 }
 
 }
@@ -489,4 +505,86 @@ verdict judge(std::string_view line, unsigned long number, const format& format,
     return verdict;
 }
 
+
+std::size_t judge_quickly(std::string_view line, const format& format, const settings& settings, char* tail)
+{
+    const calculation& calculation = *settings.calculation;
+    const std::size_t wanted = calculation.numbers;
+    const bool listed = settings.listed[0] != 0;
+    const std::size_t needed = listed ? *std::max_element(settings.listed.begin(), settings.listed.end()) : wanted;
+    const char separator = format.separator;
+    const char mark = separator == ';' ? format.mark : '.';
+    // Where a line must have more fields than it may, every line is bad.
+    if (separator == 0 || mark == 0 || format.fields < needed || wanted > max_numbers)
+        return 0;
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    // A comment's first byte that is not blank is a '#'; most lines start
+    // with what is not blank.
+    if (p != end && (*p == '#' || (is_blank(*p) && is_comment(line))))
+        return 0;
+
+    // The fields as fields reads them where none is quoted: between
+    // separators (any run of blanks, for ' '), with the blanks around them
+    // trimmed. A number is read where its field starts, and must end where
+    // the field does: no separator can continue a number written plainly.
+    const bool blanks_separate = separator == ' ';
+    const auto blank = [separator](char c) { return is_blank(c) && c != separator; };
+    float numbers[max_numbers];
+    std::size_t count = 0;
+    for (;;) {
+        while (p != end && is_blank(*p) && (blanks_separate || *p != separator))
+            ++p;
+        if (blanks_separate && p == end)
+            break;
+        if (++count > format.fields || (p != end && *p == '"'))
+            return 0;
+        // The field is a number if listed (maybe more than once) or one of
+        // the last wanted fields; any other field before those is a label.
+        std::size_t index = max_numbers;
+        if (listed) {
+            for (std::size_t i = 0; i < wanted; ++i)
+                index = settings.listed[i] == count ? i : index;
+        } else if (count + wanted > format.fields) {
+            index = count + wanted - format.fields - 1;
+        }
+        const char* const field = p;
+        if (index < max_numbers) {
+            float value;
+            const std::size_t taken = read_float_quickly(std::string_view(p, static_cast<std::size_t>(end - p)), mark, value);
+            if (taken == 0)
+                return 0;
+            p += taken;
+            for (std::size_t i = 0; i < wanted; ++i) {
+                if (listed ? settings.listed[i] == count : i == index)
+                    numbers[i] = value;
+            }
+            while (p != end && blank(*p))
+                ++p;
+            if (p != end && !(blanks_separate ? is_blank(*p) : *p == separator))
+                return 0;
+        } else {
+            while (p != end && !(blanks_separate ? is_blank(*p) : *p == separator))
+                ++p;
+            if (!listed && !plainly_label(std::string_view(field, static_cast<std::size_t>(p - field))))
+                return 0;
+        }
+        if (p == end)
+            break;
+        if (!blanks_separate)
+            ++p;
+    }
+    if (count != format.fields)
+        return 0;
+
+    float result = 0;
+    if (calculation.compute(numbers, result) != nullptr)
+        return 0;
+    char* out = tail;
+    if (settings.append)
+        *out++ = separator;
+    out = write_result(out, result, mark);
+    *out++ = '\n';
+    return static_cast<std::size_t>(out - tail);
+}
 }
