@@ -559,8 +559,10 @@ std::size_t judge_quickly(std::string_view line, const format& format, const set
                 if (listed ? settings.listed[i] == count : i == index)
                     numbers[i] = value;
             }
-            while (p != end && blank(*p))
-                ++p;
+            if (!blanks_separate) {
+                while (p != end && blank(*p))
+                    ++p;
+            }
             if (p != end && !(blanks_separate ? is_blank(*p) : *p == separator))
                 return 0;
         } else {
