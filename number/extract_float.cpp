@@ -278,6 +278,21 @@ std::ios_base::iostate extract_float(std::streambuf& in, float& value)
     return state;
 }
 
+std::size_t read_buffered_float(std::string_view text, float& value)
+{
+    std::size_t spaces = 0;
+    while (spaces < text.size() && is_space(text[spaces]))
+        ++spaces;
+    // A number that reaches the end of text could go on past it, and only
+    // the character after it rules out the end of the input (eofbit).
+    float number;
+    const std::size_t taken = read_float(text.substr(spaces), number);
+    if (taken == 0 || spaces + taken == text.size())
+        return 0;
+    value = number;
+    return spaces + taken;
+}
+
 namespace {
 
 // The digits from p on, before end or the first character that is no digit,
