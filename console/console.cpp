@@ -31,6 +31,15 @@ namespace {
 // of the data.
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
+// A test build reads 1, 2, ... CONSOLE_READ_BYTES bytes of standard input in
+// turn, so that a number, or the white space before it, is cut by the end of
+// a read at every point. 0 is no such limit.
+#ifdef CONSOLE_READ_BYTES
+constexpr std::size_t most_read_bytes = CONSOLE_READ_BYTES;
+#else
+constexpr std::size_t most_read_bytes = 0;
+#endif
+
 // Never destroyed: std::cin uses it up to the very end.
 input_buffer* const standard_input = new input_buffer; // NOLINT(cppcoreguidelines-owning-memory): never freed
 output_buffer standard_output;
@@ -124,7 +133,10 @@ std::size_t input_buffer::fill(std::size_t from)
     }
     if (!input_ready() && !std::cout.flush())
         return 0;
-    const long got = read_input(buffer_ + from, size - from);
+    std::size_t room = size - from;
+    if constexpr (most_read_bytes != 0)
+        room = std::min(room, reads_++ % most_read_bytes + 1);
+    const long got = read_input(buffer_ + from, room);
     if (got < 0) {
         error_ = errno != 0 ? errno : EIO;
         return 0;

@@ -83,6 +83,7 @@ private:
     static constexpr std::size_t size = 65536;
     char buffer_[size];
     int error_ = 0;
+    std::size_t reads_ = 0; // reads of standard input made, for the test build's sizes
     bool started_ = false;
     bool edited_ = false;
     std::string row_; // what stands on the cursor's screen row, where lines are edited

@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
 // SPDX-License-Identifier: MIT
 
-// extract_float and parse_float side by side with the stream's own
-// extraction of a float, the reference they must match: shared by the
-// differential test and the fuzz target.
+// extract_float, parse_float and read_buffered_float side by side with the
+// stream's own extraction of a float, the reference they must match: shared
+// by the differential test and the fuzz target.
 #ifndef FLOAT_READING_H
 #define FLOAT_READING_H
 
@@ -45,6 +45,18 @@ public:
     int refills() const
     {
         return refills_;
+    }
+
+    // The characters handed out and not yet taken, and taking count of
+    // them: what read_buffered_float is given, as the console gives it.
+    std::string_view buffered() const
+    {
+        return {gptr(), static_cast<std::size_t>(egptr() - gptr())};
+    }
+
+    void take(std::size_t count)
+    {
+        gbump(static_cast<int>(count));
     }
 
 protected:
@@ -164,69 +176,132 @@ struct Comparison {
     long faults = 0; // differences that were faults of the stream
 };
 
-// Reads data number after number with extract_float and with the stream,
-// each from a ChunkBuffer of its own, until the stream reaches the end; after
-// a refused number both go on from where the stream left off, a character
-// further if it took none. They must agree on every state, value, position
-// and read, but for the faults of the stream.
+// Reads one number from in as the console does: with read_buffered_float
+// where it stands among the characters handed out, else with extract_float.
+inline std::ios_base::iostate extract_buffered(ChunkBuffer& in, float& value)
+{
+    if (const std::size_t taken = read_buffered_float(in.buffered(), value)) {
+        in.take(taken);
+        return std::ios_base::goodbit;
+    }
+    return extract_float(in, value);
+}
+
+// Reads data number after number with the stream and with our two readers,
+// extract_float and extract_buffered, each from a ChunkBuffer of its own,
+// until the stream reaches the end; after a refused number all go on from
+// where the stream left off, a character further if it took none. Ours must
+// agree with the stream on every state, value, position and read, but for
+// the faults of the stream.
 inline Comparison compare_stream(std::string_view data, std::size_t chunk, const Faults& faults = {})
 {
     Comparison result;
-    ChunkBuffer ours(data, chunk);
     ChunkBuffer theirs(data, chunk);
     std::istream stream(&theirs);
     stream.imbue(std::locale::classic());
     const auto& ctype = std::use_facet<std::ctype<char>>(std::locale::classic());
+    struct Reader {
+        const char* name;
+        std::ios_base::iostate (*extract)(ChunkBuffer&, float&);
+        ChunkBuffer buffer;
+    } readers[] = {{"extract_float", [](ChunkBuffer& in, float& value) { return extract_float(in, value); },
+                    ChunkBuffer(data, chunk)},
+                   {"extract_buffered", extract_buffered, ChunkBuffer(data, chunk)}};
     for (;;) {
         const std::size_t before = theirs.position();
-        float our_value = from_bits(untouched);
         float their_value = from_bits(untouched);
-        const std::ios_base::iostate our_state = extract_float(ours, our_value);
         stream >> their_value;
         const std::ios_base::iostate their_state = stream.rdstate();
         ++result.numbers;
-        const bool same_reading = ours.position() == theirs.position() && ours.refills() == theirs.refills();
-        if (!same_reading || our_state != their_state || bits(our_value) != bits(their_value)) {
+        for (Reader& reader : readers) {
+            ChunkBuffer& ours = reader.buffer;
+            float our_value = from_bits(untouched);
+            const std::ios_base::iostate our_state = reader.extract(ours, our_value);
+            const bool same_reading = ours.position() == theirs.position() && ours.refills() == theirs.refills();
+            if (same_reading && our_state == their_state && bits(our_value) == bits(their_value))
+                continue;
             std::size_t start = before;
             while (start < theirs.position() && ctype.is(std::ctype_base::space, data[start]))
                 ++start;
             const std::string_view token = data.substr(start, theirs.position() - start);
             if (same_reading && stream_fault(faults, token, our_state, our_value, their_value)) {
                 ++result.faults;
-            } else {
-                char report[300];
-                std::snprintf(report, sizeof report,
-                              "number %ld from byte %zu (chunks of %zu): extract_float state %d value %a (bits "
-                              "%08lx) position %zu reads %d; the stream state %d value %a (bits %08lx) "
-                              "position %zu reads %d",
-                              result.numbers, before, chunk, int(our_state), double(our_value),
-                              static_cast<unsigned long>(bits(our_value)), ours.position(), ours.refills(),
-                              int(their_state), double(their_value), static_cast<unsigned long>(bits(their_value)),
-                              theirs.position(), theirs.refills());
-                result.difference = std::string(report) + "\n  in \"" + shown(data) + "\"";
-                return result;
+                continue;
             }
+            char report[300];
+            std::snprintf(report, sizeof report,
+                          "number %ld from byte %zu (chunks of %zu): %s state %d value %a (bits %08lx) position "
+                          "%zu reads %d; the stream state %d value %a (bits %08lx) position %zu reads %d",
+                          result.numbers, before, chunk, reader.name, int(our_state), double(our_value),
+                          static_cast<unsigned long>(bits(our_value)), ours.position(), ours.refills(),
+                          int(their_state), double(their_value), static_cast<unsigned long>(bits(their_value)),
+                          theirs.position(), theirs.refills());
+            result.difference = std::string(report) + "\n  in \"" + shown(data) + "\"";
+            return result;
         }
         if (their_state & std::ios_base::eofbit)
             return result;
         if (their_state & std::ios_base::failbit) {
             stream.clear();
             if (theirs.position() == before) {
-                ours.sbumpc();
                 theirs.sbumpc();
+                for (Reader& reader : readers)
+                    reader.buffer.sbumpc();
             }
         }
     }
 }
 
+// Reads text with read_buffered_float and with the stream, both skipping
+// white space: read_buffered_float must take what the stream takes, and
+// give its value, exactly where the stream reads a number that ends before
+// text does, and else take nothing and leave its value untouched. Returns
+// an empty string if so (or the difference is a fault of the stream),
+// otherwise a description.
+inline std::string compare_buffered(std::string_view text, const Faults& faults = {}, long* fault_count = nullptr)
+{
+    float value = from_bits(untouched);
+    const std::size_t taken = read_buffered_float(text, value);
+
+    std::istringstream stream{std::string(text)};
+    stream.imbue(std::locale::classic());
+    float their_value = from_bits(untouched);
+    stream >> their_value;
+    const auto their_taken = static_cast<std::size_t>(
+        stream.rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in));
+    const bool inside = !stream.fail() && their_taken < text.size();
+
+    if (inside ? taken == their_taken && bits(value) == bits(their_value) : taken == 0 && bits(value) == untouched)
+        return "";
+    const auto& ctype = std::use_facet<std::ctype<char>>(std::locale::classic());
+    std::size_t start = 0;
+    while (start < taken && ctype.is(std::ctype_base::space, text[start]))
+        ++start;
+    if (inside && taken == their_taken &&
+        stream_fault(faults, text.substr(start, taken - start), std::ios_base::goodbit, value, their_value)) {
+        if (fault_count)
+            ++*fault_count;
+        return "";
+    }
+    char report[300];
+    std::snprintf(report, sizeof report,
+                  "read_buffered_float takes %zu characters for %a; the stream %s %zu characters for %a%s", taken,
+                  double(value), stream.fail() ? "refuses" : "takes", their_taken, double(their_value),
+                  inside ? ", ending before the text does" : "");
+    return std::string(report) + "\n  in \"" + shown(text) + "\"";
+}
+
 // Reads text with read_float and parse_float, and with the stream. The
 // stream's reading counts only if text does not start with white space;
 // read_float must then take what the stream takes, and parse_float succeed
-// exactly where the number is the whole of text. Returns an empty string if
-// they agree on that and on the values (or the difference is a fault of the
-// stream), otherwise a description.
+// exactly where the number is the whole of text. read_buffered_float is
+// held to the stream on text too, as compare_buffered says. Returns an empty
+// string if they agree on that and on the values (or the difference is a
+// fault of the stream), otherwise a description.
 inline std::string compare_field(std::string_view text, const Faults& faults = {}, long* fault_count = nullptr)
 {
+    if (std::string difference = compare_buffered(text, faults, fault_count); !difference.empty())
+        return difference;
     float prefix_value = from_bits(untouched);
     const std::size_t taken = read_float(text, prefix_value);
     float our_value = from_bits(untouched);
