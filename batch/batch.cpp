@@ -112,19 +112,45 @@ public:
     bool settle(std::string_view line, unsigned long number, std::string& out, std::string& messages) override
     {
         take(line, number, out, messages);
-        return settled();
+        if (!settled())
+            return false;
+        plan_ = table::plan_quickly(format_, settings_);
+        return true;
     }
 
     void judge(std::string_view line, unsigned long number, std::string& out, std::string& messages) const override
     {
         char tail[table::tail_chars];
-        if (const std::size_t size = table::judge_quickly(line, format_, settings_, tail)) {
+        if (const std::size_t size = table::judge_quickly(line, plan_, tail)) {
             if (settings_.append)
                 out.append(line);
             out.append(tail, size);
             return;
         }
         give(table::judge(line, number, format_, input_, settings_), line, out, messages);
+    }
+
+    std::size_t judge_plain(std::string_view text, std::size_t limit, std::string& out,
+                            unsigned long& judged) const override
+    {
+        std::size_t taken = 0;
+        while (out.size() < limit) {
+            const void* const lf = std::memchr(text.data() + taken, '\n', text.size() - taken);
+            if (lf == nullptr)
+                break;
+            const std::string_view line(text.data() + taken,
+                                        static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) - taken);
+            char tail[table::tail_chars];
+            const std::size_t size = line.size() <= table::line_limit ? table::judge_quickly(line, plan_, tail) : 0;
+            if (size == 0)
+                break;
+            if (settings_.append)
+                out.append(line);
+            out.append(tail, size);
+            taken += line.size() + 1;
+            ++judged;
+        }
+        return taken;
     }
 
     void long_line(std::string_view piece, unsigned long number, bool first, bool last, std::string& out,
@@ -190,6 +216,7 @@ private:
     const source_buffer& source_;
     table::format format_;
     table::verdict pending_; // what a line too long gives at its end
+    table::quick_plan plan_; // how lines are judged quickly once the format is settled
 };
 
 // Reads the input open on descriptor to its end and writes what its lines

@@ -193,15 +193,26 @@ template <class Source> void scan(Source& in, Token& token)
 // double, so none can lie between the two unless the double is one itself.
 bool convert_quickly(std::uint64_t w, long long q, float& magnitude)
 {
-    // Beyond 10^22, w takes the rest of the power if it stays exact: below
-    // 2^53 in an integer.
-    for (; q > 22 && w < (std::uint64_t(1) << 53) / 10; --q)
-        w *= 10;
-    if (q < -22 || q > 22)
+    double exact_w = static_cast<double>(w);
+    if (q > largest_exact_power) {
+        // Beyond 10^22, w takes the rest of the power if it stays exact:
+        // the product of two integers is exact, and so below 2^53, exactly
+        // where the rounded product is.
+        if (q > 2 * largest_exact_power)
+            return false;
+        exact_w *= powers_of_ten[q - largest_exact_power];
+        if (exact_w >= 0x1p53)
+            return false;
+        q = largest_exact_power;
+    }
+    if (q < -largest_exact_power)
         return false;
     // Between 10^-22 and 2^53 * 10^22: a normal float, far from both ends.
-    const double exact_w = static_cast<double>(w);
-    const double scaled = q >= 0 ? exact_w * powers_of_ten[q] : exact_w / powers_of_ten[-q];
+    // Both ways are worked out and one is taken, which costs less than
+    // guessing wrong which one a number needs.
+    const double up = exact_w * powers_of_ten[q >= 0 ? q : 0];
+    const double down = exact_w / powers_of_ten[q >= 0 ? 0 : -q];
+    const double scaled = q >= 0 ? up : down;
     magnitude = static_cast<float>(scaled);
     // Halfway between two floats, the 29 bits of the double that a float
     // has no room for are a one and then zeros.

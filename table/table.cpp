@@ -506,16 +506,33 @@ verdict judge(std::string_view line, unsigned long number, const format& format,
 }
 
 
-std::size_t judge_quickly(std::string_view line, const format& format, const settings& settings, char* tail)
+quick_plan plan_quickly(const format& format, const settings& settings)
 {
-    const calculation& calculation = *settings.calculation;
-    const std::size_t wanted = calculation.numbers;
+    quick_plan plan;
+    const std::size_t wanted = settings.calculation->numbers;
     const bool listed = settings.listed[0] != 0;
     const std::size_t needed = listed ? *std::max_element(settings.listed.begin(), settings.listed.end()) : wanted;
-    const char separator = format.separator;
-    const char mark = separator == ';' ? format.mark : '.';
+    plan.separator = format.separator;
+    plan.mark = format.separator == ';' ? format.mark : '.';
     // Where a line must have more fields than it may, every line is bad.
-    if (separator == 0 || mark == 0 || format.fields < needed || wanted > max_numbers)
+    if (plan.separator == 0 || plan.mark == 0 || format.fields < needed || format.fields > quick_fields ||
+        wanted > max_numbers)
+        return plan;
+    plan.calculation = settings.calculation;
+    plan.append = settings.append;
+    plan.fields = format.fields;
+    for (std::size_t i = 0; i < wanted; ++i) {
+        const std::size_t field = listed ? settings.listed[i] - 1 : format.fields - wanted + i;
+        plan.roles[field].numbers |= 1U << i;
+    }
+    for (std::size_t field = 0; !listed && field < format.fields - wanted; ++field)
+        plan.roles[field].label = true;
+    return plan;
+}
+
+std::size_t judge_quickly(std::string_view line, const quick_plan& plan, char* tail)
+{
+    if (plan.calculation == nullptr)
         return 0;
     const char* p = line.data();
     const char* const end = p + line.size();
@@ -528,64 +545,63 @@ std::size_t judge_quickly(std::string_view line, const format& format, const set
     // separators (any run of blanks, for ' '), with the blanks around them
     // trimmed. A number is read where its field starts, and must end where
     // the field does: no separator can continue a number written plainly.
+    const char separator = plan.separator;
     const bool blanks_separate = separator == ' ';
     const auto blank = [separator](char c) { return is_blank(c) && c != separator; };
+    const auto separates = [separator, blanks_separate](char c) {
+        return blanks_separate ? is_blank(c) : c == separator;
+    };
     float numbers[max_numbers];
-    std::size_t count = 0;
-    for (;;) {
-        while (p != end && is_blank(*p) && (blanks_separate || *p != separator))
+    for (std::size_t field = 0; field < plan.fields; ++field) {
+        while (p != end && (blanks_separate ? is_blank(*p) : blank(*p)))
             ++p;
-        if (blanks_separate && p == end)
-            break;
-        if (++count > format.fields || (p != end && *p == '"'))
+        if ((blanks_separate && p == end) || (p != end && *p == '"'))
             return 0;
-        // The field is a number if listed (maybe more than once) or one of
-        // the last wanted fields; any other field before those is a label.
-        std::size_t index = max_numbers;
-        if (listed) {
-            for (std::size_t i = 0; i < wanted; ++i)
-                index = settings.listed[i] == count ? i : index;
-        } else if (count + wanted > format.fields) {
-            index = count + wanted - format.fields - 1;
-        }
-        const char* const field = p;
-        if (index < max_numbers) {
+        const quick_plan::role role = plan.roles[field];
+        if (role.numbers != 0) {
             float value;
-            const std::size_t taken = read_float_quickly(std::string_view(p, static_cast<std::size_t>(end - p)), mark, value);
+            const std::size_t taken =
+                read_float_quickly(std::string_view(p, static_cast<std::size_t>(end - p)), plan.mark, value);
             if (taken == 0)
                 return 0;
             p += taken;
-            for (std::size_t i = 0; i < wanted; ++i) {
-                if (listed ? settings.listed[i] == count : i == index)
+            for (std::size_t i = 0; i < max_numbers; ++i) {
+                if (role.numbers >> i & 1U)
                     numbers[i] = value;
             }
             if (!blanks_separate) {
                 while (p != end && blank(*p))
                     ++p;
             }
-            if (p != end && !(blanks_separate ? is_blank(*p) : *p == separator))
+            if (p != end && !separates(*p))
                 return 0;
         } else {
-            while (p != end && !(blanks_separate ? is_blank(*p) : *p == separator))
+            const char* const start = p;
+            while (p != end && !separates(*p))
                 ++p;
-            if (!listed && !plainly_label(std::string_view(field, static_cast<std::size_t>(p - field))))
+            if (role.label && !plainly_label(std::string_view(start, static_cast<std::size_t>(p - start))))
                 return 0;
         }
-        if (p == end)
-            break;
-        if (!blanks_separate)
-            ++p;
+        // Past the separator to the next field, which must be there.
+        if (field + 1 < plan.fields) {
+            if (p == end)
+                return 0;
+            p += !blanks_separate;
+        }
     }
-    if (count != format.fields)
+    // Nothing after the last field but blanks where they separate.
+    while (blanks_separate && p != end && is_blank(*p))
+        ++p;
+    if (p != end)
         return 0;
 
     float result = 0;
-    if (calculation.compute(numbers, result) != nullptr)
+    if (plan.calculation->compute(numbers, result) != nullptr)
         return 0;
     char* out = tail;
-    if (settings.append)
+    if (plan.append)
         *out++ = separator;
-    out = write_result(out, result, mark);
+    out = write_result(out, result, plan.mark);
     *out++ = '\n';
     return static_cast<std::size_t>(out - tail);
 }

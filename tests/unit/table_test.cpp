@@ -355,7 +355,7 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
                             }
                             line += pick(blanks);
                             char tail[table::tail_chars];
-                            const std::size_t size = table::judge_quickly(line, format, settings, tail);
+                            const std::size_t size = table::judge_quickly(line, table::plan_quickly(format, settings), tail);
                             ++tried;
                             if (size == 0)
                                 continue;
@@ -382,7 +382,7 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
     format.fields = 2;
     for (const std::string_view line : {"5.972e24 6371"sv, "  1.5\t-2  "sv, "7.342E22 1737.4"sv, ".5 5."sv}) {
         char tail[table::tail_chars];
-        EXPECT_NE(table::judge_quickly(line, format, settings, tail), 0U) << line;
+        EXPECT_NE(table::judge_quickly(line, table::plan_quickly(format, settings), tail), 0U) << line;
     }
 }
 
