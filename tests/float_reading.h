@@ -15,6 +15,7 @@
 #include <istream>
 #include <limits>
 #include <locale>
+#include <span>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -192,7 +193,9 @@ inline std::ios_base::iostate extract_buffered(ChunkBuffer& in, float& value)
 // until the stream reaches the end; after a refused number all go on from
 // where the stream left off, a character further if it took none. Ours must
 // agree with the stream on every state, value, position and read, but for
-// the faults of the stream.
+// the faults of the stream. In chunks of one character extract_buffered is
+// extract_float, as a number read where it stands ends before the last
+// character buffered, and only extract_float is read.
 inline Comparison compare_stream(std::string_view data, std::size_t chunk, const Faults& faults = {})
 {
     Comparison result;
@@ -207,13 +210,14 @@ inline Comparison compare_stream(std::string_view data, std::size_t chunk, const
     } readers[] = {{"extract_float", [](ChunkBuffer& in, float& value) { return extract_float(in, value); },
                     ChunkBuffer(data, chunk)},
                    {"extract_buffered", extract_buffered, ChunkBuffer(data, chunk)}};
+    const std::span<Reader> compared(readers, chunk == 1 ? 1 : 2);
     for (;;) {
         const std::size_t before = theirs.position();
         float their_value = from_bits(untouched);
         stream >> their_value;
         const std::ios_base::iostate their_state = stream.rdstate();
         ++result.numbers;
-        for (Reader& reader : readers) {
+        for (Reader& reader : compared) {
             ChunkBuffer& ours = reader.buffer;
             float our_value = from_bits(untouched);
             const std::ios_base::iostate our_state = reader.extract(ours, our_value);
@@ -245,67 +249,30 @@ inline Comparison compare_stream(std::string_view data, std::size_t chunk, const
             stream.clear();
             if (theirs.position() == before) {
                 theirs.sbumpc();
-                for (Reader& reader : readers)
+                for (Reader& reader : compared)
                     reader.buffer.sbumpc();
             }
         }
     }
 }
 
-// Reads text with read_buffered_float and with the stream, both skipping
-// white space: read_buffered_float must take what the stream takes, and
-// give its value, exactly where the stream reads a number that ends before
-// text does, and else take nothing and leave its value untouched. Returns
-// an empty string if so (or the difference is a fault of the stream),
-// otherwise a description.
-inline std::string compare_buffered(std::string_view text, const Faults& faults = {}, long* fault_count = nullptr)
-{
-    float value = from_bits(untouched);
-    const std::size_t taken = read_buffered_float(text, value);
-
-    std::istringstream stream{std::string(text)};
-    stream.imbue(std::locale::classic());
-    float their_value = from_bits(untouched);
-    stream >> their_value;
-    const auto their_taken = static_cast<std::size_t>(
-        stream.rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in));
-    const bool inside = !stream.fail() && their_taken < text.size();
-
-    if (inside ? taken == their_taken && bits(value) == bits(their_value) : taken == 0 && bits(value) == untouched)
-        return "";
-    const auto& ctype = std::use_facet<std::ctype<char>>(std::locale::classic());
-    std::size_t start = 0;
-    while (start < taken && ctype.is(std::ctype_base::space, text[start]))
-        ++start;
-    if (inside && taken == their_taken &&
-        stream_fault(faults, text.substr(start, taken - start), std::ios_base::goodbit, value, their_value)) {
-        if (fault_count)
-            ++*fault_count;
-        return "";
-    }
-    char report[300];
-    std::snprintf(report, sizeof report,
-                  "read_buffered_float takes %zu characters for %a; the stream %s %zu characters for %a%s", taken,
-                  double(value), stream.fail() ? "refuses" : "takes", their_taken, double(their_value),
-                  inside ? ", ending before the text does" : "");
-    return std::string(report) + "\n  in \"" + shown(text) + "\"";
-}
-
-// Reads text with read_float and parse_float, and with the stream. The
-// stream's reading counts only if text does not start with white space;
-// read_float must then take what the stream takes, and parse_float succeed
-// exactly where the number is the whole of text. read_buffered_float is
-// held to the stream on text too, as compare_buffered says. Returns an empty
-// string if they agree on that and on the values (or the difference is a
-// fault of the stream), otherwise a description.
+// Reads text with read_float, parse_float and read_buffered_float, and with
+// the stream. The stream's reading counts for read_float only if text does
+// not start with white space; read_float must then take what the stream
+// takes, and parse_float succeed exactly where the number is the whole of
+// text. read_buffered_float must take what the stream takes, white space and
+// all, exactly where the stream reads a number that ends before text does,
+// and else take nothing. Returns an empty string if they agree on that and
+// on the values (or the difference is a fault of the stream), otherwise a
+// description.
 inline std::string compare_field(std::string_view text, const Faults& faults = {}, long* fault_count = nullptr)
 {
-    if (std::string difference = compare_buffered(text, faults, fault_count); !difference.empty())
-        return difference;
     float prefix_value = from_bits(untouched);
     const std::size_t taken = read_float(text, prefix_value);
     float our_value = from_bits(untouched);
     const bool ours = parse_float(text, our_value);
+    float buffered_value = from_bits(untouched);
+    const std::size_t buffered_taken = read_buffered_float(text, buffered_value);
 
     std::istringstream stream{std::string(text)};
     stream.imbue(std::locale::classic());
@@ -317,23 +284,36 @@ inline std::string compare_field(std::string_view text, const Faults& faults = {
         stream.rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in));
     const bool read = at_start && !stream.fail();
     const bool theirs = read && their_taken == text.size();
+    const bool inside = !stream.fail() && their_taken < text.size();
 
     const bool same_prefix = read ? taken == their_taken && bits(prefix_value) == bits(their_value) : taken == 0;
     const bool same_whole = ours == theirs && (!ours || bits(our_value) == bits(their_value)) &&
         bits(our_value) == bits(ours ? prefix_value : from_bits(untouched));
-    if (same_prefix && same_whole)
+    const bool same_buffered = inside ? buffered_taken == their_taken && bits(buffered_value) == bits(their_value)
+                                      : buffered_taken == 0 && bits(buffered_value) == untouched;
+    if (same_prefix && same_whole && same_buffered)
         return "";
-    if (at_start && taken > 0 && taken == their_taken && bits(our_value) == bits(ours ? prefix_value : our_value) &&
-        stream_fault(faults, text.substr(0, taken), std::ios_base::goodbit, prefix_value, their_value)) {
+    std::size_t start = 0;
+    while (start < their_taken && ctype.is(std::ctype_base::space, text[start]))
+        ++start;
+    const bool fields_agree = (same_prefix && same_whole) ||
+        (at_start && taken > 0 && taken == their_taken && bits(our_value) == bits(ours ? prefix_value : our_value) &&
+         stream_fault(faults, text.substr(0, taken), std::ios_base::goodbit, prefix_value, their_value));
+    const bool buffered_agrees = same_buffered ||
+        (inside && buffered_taken == their_taken &&
+         stream_fault(faults, text.substr(start, their_taken - start), std::ios_base::goodbit, buffered_value,
+                      their_value));
+    if (fields_agree && buffered_agrees) {
         if (fault_count)
             ++*fault_count;
         return "";
     }
-    char report[300];
+    char report[400];
     std::snprintf(report, sizeof report,
-                  "read_float takes %zu characters for %a, parse_float %s %a; the stream %s %zu characters for %a",
-                  taken, double(prefix_value), ours ? "reads" : "refuses", double(our_value),
-                  read ? "takes" : "refuses", their_taken, double(their_value));
+                  "read_float takes %zu characters for %a, parse_float %s %a, read_buffered_float takes %zu for %a; "
+                  "the stream %s %zu characters for %a",
+                  taken, double(prefix_value), ours ? "reads" : "refuses", double(our_value), buffered_taken,
+                  double(buffered_value), stream.fail() ? "refuses" : "takes", their_taken, double(their_value));
     return std::string(report) + "\n  in \"" + shown(text) + "\"";
 }
 
