@@ -31,7 +31,9 @@ class source_buffer : public std::streambuf {
 public:
     explicit source_buffer(int descriptor)
         : descriptor_(descriptor)
-        , buffer_(std::make_unique<char[]>(chunk))
+        // Not zeroed: pages never read into are never touched, which a
+        // small input's start-up would pay for.
+        , buffer_(std::make_unique_for_overwrite<char[]>(chunk))
     {
         setg(buffer_.get(), buffer_.get(), buffer_.get());
     }
