@@ -116,11 +116,21 @@ public:
     bool settle(std::string_view line, unsigned long number, std::string& out, std::string& messages) override
     {
         take(line, number, out, messages);
-        return settled();
+        if (!settled())
+            return false;
+        plan_ = table::plan_quickly(format_, settings_);
+        return true;
     }
 
     void judge(std::string_view line, unsigned long number, std::string& out, std::string& messages) const override
     {
+        char tail[table::tail_chars];
+        if (const std::size_t size = table::judge_quickly(line, plan_, tail)) {
+            if (settings_.append)
+                out.append(line);
+            out.append(tail, size);
+            return;
+        }
         give(table::judge(line, number, format_, input_, settings_), line, out, messages);
     }
 
@@ -187,6 +197,7 @@ private:
     const source_buffer& source_;
     table::format format_;
     table::verdict pending_; // what a line too long gives at its end
+    table::quick_plan plan_; // how lines are judged quickly once the format is settled
 };
 
 // Reads the input open on descriptor to its end and writes what its lines

@@ -193,15 +193,26 @@ template <class Source> void scan(Source& in, Token& token)
 // double, so none can lie between the two unless the double is one itself.
 bool convert_quickly(std::uint64_t w, long long q, float& magnitude)
 {
-    // Beyond 10^22, w takes the rest of the power if it stays exact: below
-    // 2^53 in an integer.
-    for (; q > 22 && w < (std::uint64_t(1) << 53) / 10; --q)
-        w *= 10;
-    if (q < -22 || q > 22)
+    double exact_w = static_cast<double>(w);
+    if (q > largest_exact_power) {
+        // Beyond 10^22, w takes the rest of the power if it stays exact:
+        // the product of two integers is exact, and so below 2^53, exactly
+        // where the rounded product is.
+        if (q > 2 * largest_exact_power)
+            return false;
+        exact_w *= powers_of_ten[q - largest_exact_power];
+        if (exact_w >= 0x1p53)
+            return false;
+        q = largest_exact_power;
+    }
+    if (q < -largest_exact_power)
         return false;
     // Between 10^-22 and 2^53 * 10^22: a normal float, far from both ends.
-    const double exact_w = static_cast<double>(w);
-    const double scaled = q >= 0 ? exact_w * powers_of_ten[q] : exact_w / powers_of_ten[-q];
+    // Both ways are worked out and one is taken, which costs less than
+    // guessing wrong which one a number needs.
+    const double up = exact_w * powers_of_ten[q >= 0 ? q : 0];
+    const double down = exact_w / powers_of_ten[q >= 0 ? 0 : -q];
+    const double scaled = q >= 0 ? up : down;
     magnitude = static_cast<float>(scaled);
     // Halfway between two floats, the 29 bits of the double that a float
     // has no room for are a one and then zeros.
@@ -280,16 +291,23 @@ std::ios_base::iostate extract_float(std::streambuf& in, float& value)
 
 namespace {
 
-// The fast path for a number as people write them: an optional sign, at most
-// 15 significant digits with at most one point among them, and an optional
-// exponent mark with an optional sign and 1 to 4 digits. Reads the number at
-// the start of text into value and returns the characters taken, as the
-// stream takes them; or returns 0 where it is not sure, and the general
-// rules decide. The stream takes exactly these characters (the scan above
-// takes them the same way), and the value is then w * 10^q with w below 10^15,
-// which convert_quickly rounds once or declines.
-std::size_t read_plainly(std::string_view text, float& value)
+// The digits from p on, before end or the first character that is no digit,
+// added to w as in w * 10^count + digits; returns the end of them. (Eight at
+// a time in a word was no quicker: the numbers people type are short.)
+const char* take_digits(const char* p, const char* const end, std::uint64_t& w)
 {
+    for (; p != end && is_digit(*p); ++p)
+        w = w * 10 + static_cast<std::uint64_t>(*p - '0');
+    return p;
+}
+
+}
+
+std::size_t read_float_quickly(std::string_view text, char mark, float& value)
+{
+    // The stream takes exactly these characters (the scan above takes them
+    // the same way, with a point for mark), and the value is then w * 10^q
+    // with w below 10^15, which convert_quickly rounds once or declines.
     const char* const start = text.data();
     const char* const end = start + text.size();
     const char* p = start;
@@ -297,26 +315,20 @@ std::size_t read_plainly(std::string_view text, float& value)
     if (p != end && (*p == '-' || *p == '+'))
         ++p;
     std::uint64_t w = 0;
-    int digits = 0; // significant digits, from the first non-zero one
-    int after_point = 0; // digits after the point
-    bool any_digit = false;
-    for (; p != end && is_digit(*p); ++p) {
-        any_digit = true;
-        digits += digits > 0 || *p != '0';
-        w = w * 10 + static_cast<std::uint64_t>(*p - '0');
+    const char* const integer = p;
+    p = take_digits(p, end, w);
+    long digits = p - integer;
+    long long q = 0;
+    if (p != end && *p == mark) {
+        const char* const fraction = ++p;
+        p = take_digits(p, end, w);
+        q = fraction - p;
+        digits += p - fraction;
     }
-    if (p != end && *p == '.') {
-        for (++p; p != end && is_digit(*p); ++p) {
-            any_digit = true;
-            digits += digits > 0 || *p != '0';
-            w = w * 10 + static_cast<std::uint64_t>(*p - '0');
-            ++after_point;
-        }
-    }
-    // Beyond 15 digits w may have wrapped round, and is no use.
-    if (!any_digit || digits > 15)
+    // Up to 19 digits w cannot wrap round; it must be below 10^15 to be
+    // exact, whatever zeros led it.
+    if (digits == 0 || digits > 19 || w >= 1'000'000'000'000'000)
         return 0;
-    long long q = -after_point;
     if (p != end && (*p == 'e' || *p == 'E')) {
         ++p;
         const bool exponent_negative = p != end && *p == '-';
@@ -339,11 +351,9 @@ std::size_t read_plainly(std::string_view text, float& value)
     return static_cast<std::size_t>(p - start);
 }
 
-}
-
 std::size_t read_float(std::string_view text, float& value)
 {
-    if (const std::size_t taken = read_plainly(text, value))
+    if (const std::size_t taken = read_float_quickly(text, '.', value))
         return taken;
     // from_chars reads what the stream reads where a digit or a point follows
     // the optional sign, save that it takes no '+', and it reads no further

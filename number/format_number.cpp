@@ -41,40 +41,65 @@ double scaled_to_six_digits(double magnitude, int exponent)
     return shift >= 0 ? magnitude * powers_of_ten[shift] : magnitude / powers_of_ten[-shift];
 }
 
+// The decimal exponents the fast path writes: those whose scaling is exact.
+constexpr int lowest_exponent = 5 - largest_exact_power;
+constexpr int highest_exponent = 5 + largest_exact_power;
+
+// 10^e as the float nearest to it (or near it: where it is a step off, the
+// digits below show it) for each e from lowest_exponent to one past
+// highest_exponent, so that a value's decimal exponent is known before it is
+// scaled.
+constexpr std::array<float, highest_exponent - lowest_exponent + 2> decades = [] {
+    std::array<float, highest_exponent - lowest_exponent + 2> floats{};
+    for (int e = lowest_exponent; e <= highest_exponent + 1; ++e) {
+        double power = 1;
+        for (int i = 0; i < (e < 0 ? -e : e); ++i)
+            power *= 10;
+        floats[static_cast<std::size_t>(e - lowest_exponent)] = static_cast<float>(e < 0 ? 1 / power : power);
+    }
+    return floats;
+}();
+
 // Writes the six significant digits of a positive finite float value with
 // its decimal exponent as %g writes them, and returns the end, or returns
 // nullptr where it cannot be sure of the digits. The digits are the scaled
 // value rounded to an integer, ties to even. The scaled double is within half
 // a double step of the exact product, and every half-integer is a double, so
 // it rounds the same way as the exact value unless it is a half-integer
-// itself.
+// itself. A value a little below a power of ten but not below the float
+// nearest to it scales to at least 10^5 (1 - 2^-24), which rounds to 10^5:
+// the digits %g writes for it too, since it rounds up to the power.
 char* format_quickly(char* out, float value)
 {
     // 10^exponent <= value < 10^(exponent + 1), from the binary exponent
-    // (log10(2) ~ 1233 / 4096), too low by at most one.
+    // (log10(2) ~ 1233 / 4096), too low by at most one, and then the table.
     const int binary = int(std::bit_cast<std::uint32_t>(value) >> 23) - 127;
     if (binary < -126)
         return nullptr; // a denormal
     int exponent = (binary * 1233) >> 12;
-    const double magnitude = value;
-    std::uint32_t digits = 0;
-    for (int attempt = 0;; ++attempt) {
-        const double scaled = scaled_to_six_digits(magnitude, exponent);
-        if (scaled < 0 || attempt == 2)
-            return nullptr;
-        // Adding and taking away 2^52 rounds to an integer, ties to even.
-        const double rounded = (scaled + 0x1p52) - 0x1p52;
-        if (scaled - double(static_cast<std::uint32_t>(scaled)) == 0.5)
-            return nullptr;
-        digits = static_cast<std::uint32_t>(rounded);
-        if (digits >= 1000000)
-            ++exponent; // too many digits: the estimate was low, or they carried into a new decade
-        else
-            break;
+    if (exponent < lowest_exponent || exponent > highest_exponent)
+        return nullptr;
+    exponent += value >= decades[static_cast<std::size_t>(exponent + 1 - lowest_exponent)];
+    const double scaled = scaled_to_six_digits(value, exponent);
+    if (scaled < 0)
+        return nullptr;
+    // Adding and taking away 2^52 rounds to an integer, ties to even.
+    const double rounded = (scaled + 0x1p52) - 0x1p52;
+    if (scaled - double(static_cast<std::uint32_t>(scaled)) == 0.5)
+        return nullptr;
+    std::uint32_t digits = static_cast<std::uint32_t>(rounded);
+    if (digits == 1000000) {
+        // Rounded up into the next decade: 999999.5 and more.
+        digits = 100000;
+        ++exponent;
     }
-    // The six digits two at a time from a table; the first is not 0, and
-    // only the trailing zeros are dropped.
-    char six[6];
+    if (digits < 100000 || digits >= 1000000)
+        return nullptr;
+
+    // The six digits two at a time from a table, with room after them for
+    // the copies of eight below; the first is not 0, and only the trailing
+    // zeros are dropped. The output has room for eight past any end here.
+    char six[16] = {};
     const std::size_t high = digits / 10000, middle = digits / 100 % 100, low = digits % 100;
     std::memcpy(six, digit_pairs.data() + 2 * high, 2);
     std::memcpy(six + 2, digit_pairs.data() + 2 * middle, 2);
@@ -85,7 +110,8 @@ char* format_quickly(char* out, float value)
         *out++ = six[0];
         if (kept > 1) {
             *out++ = '.';
-            out = std::copy(six + 1, six + kept, out);
+            std::memcpy(out, six + 1, 8);
+            out += kept - 1;
         }
         *out++ = 'e';
         *out++ = exponent < 0 ? '-' : '+';
@@ -95,15 +121,18 @@ char* format_quickly(char* out, float value)
         return out + 2;
     }
     if (exponent < 0) {
-        *out++ = '0';
-        *out++ = '.';
-        out = std::fill_n(out, -exponent - 1, '0');
-        return std::copy(six, six + kept, out);
+        // 0.0001 to 0.9: the zeros and then the digits.
+        std::memcpy(out, "0.000000", 8);
+        out += 1 - exponent;
+        std::memcpy(out, six, 8);
+        return out + kept;
     }
-    out = std::copy(six, six + exponent + 1, out);
+    std::memcpy(out, six, 8);
+    out += exponent + 1;
     if (kept > exponent + 1) {
         *out++ = '.';
-        out = std::copy(six + exponent + 1, six + kept, out);
+        std::memcpy(out, six + exponent + 1, 8);
+        out += kept - exponent - 1;
     }
     return out;
 }

@@ -31,6 +31,15 @@ std::ios_base::iostate extract_float(std::streambuf& in, float& value);
 // returns 0, leaving value untouched, if the stream would refuse it.
 std::size_t read_float(std::string_view text, float& value);
 
+// Reads the number at the start of text as read_float does, but with mark
+// ('.' or ',') for its decimal point, where it is written as most numbers
+// are: an optional sign, at most 15 significant digits with at most one mark
+// among them, and an optional exponent mark with an optional sign and 1 to 4
+// digits. Returns how many characters it took, or 0, leaving value
+// untouched, where it is not sure: the general rules of read_float, with the
+// mark made a point, then decide. It is read_float's own fast path.
+std::size_t read_float_quickly(std::string_view text, char mark, float& value);
+
 // Reads field as one number by the same rules as extract_float, but only if
 // the number is the whole field: nothing before it (not even white space),
 // nothing after it, and a value the stream would accept. Returns true with

@@ -4,8 +4,8 @@
 #include "parallel.h"
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
-#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <system_error>
@@ -59,50 +59,27 @@ struct chunk {
     bool done = false; // whether a worker has finished with it
 };
 
-// How many LFs and CRs some text holds.
-struct end_bytes {
-    unsigned long lf = 0;
-    unsigned long cr = 0;
-};
-
-// Counts the LFs of text, and with crs its CRs too, eight bytes at a time:
-// in x a byte is 0 exactly where text's byte is the one looked for, and then
-// y has 1 in that byte and 0 in the others. The 1s are summed byte by byte
-// over at most 255 words, so that no byte can carry into the next, and then
-// across the bytes.
-end_bytes count_end_bytes(std::string_view text, bool crs)
+// Counts the bytes of text that are byte: sixteen byte-wide counters side by
+// side, which the compiler keeps in one vector register, each taking at most
+// 255 before they are summed, so none can overflow.
+unsigned long count_byte(std::string_view text, char byte)
 {
-    constexpr std::uint64_t ones = 0x0101010101010101;
-    constexpr std::uint64_t lows = 0x7f7f7f7f7f7f7f7f;
-    const auto matches = [](std::uint64_t word, char byte) {
-        const std::uint64_t x = word ^ (ones * static_cast<unsigned char>(byte));
-        return ~(((x & lows) + lows) | x | lows) >> 7;
-    };
-    const auto total = [](std::uint64_t sums) {
-        constexpr std::uint64_t halves = 0x00ff00ff00ff00ff;
-        const std::uint64_t pairs = (sums & halves) + ((sums >> 8) & halves);
-        return static_cast<unsigned long>((pairs * 0x0001000100010001) >> 48);
-    };
-    end_bytes counts;
+    constexpr std::size_t lanes = 16;
+    unsigned long count = 0;
     std::size_t i = 0;
-    while (i + 8 <= text.size()) {
-        std::uint64_t lf = 0;
-        std::uint64_t cr = 0;
-        for (int words = 0; words < 255 && i + 8 <= text.size(); ++words, i += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, text.data() + i, sizeof word);
-            lf += matches(word, '\n');
-            if (crs)
-                cr += matches(word, '\r');
+    while (i < text.size()) {
+        const std::size_t stop = std::min(text.size(), i + 255 * lanes);
+        std::array<unsigned char, lanes> counters{};
+        for (; i + lanes <= stop; i += lanes) {
+            for (std::size_t k = 0; k < lanes; ++k)
+                counters[k] = static_cast<unsigned char>(counters[k] + (text[i + k] == byte));
         }
-        counts.lf += total(lf);
-        counts.cr += total(cr);
+        for (; i < stop; ++i)
+            count += text[i] == byte;
+        for (const unsigned char counted : counters)
+            count += counted;
     }
-    for (; i < text.size(); ++i) {
-        counts.lf += text[i] == '\n';
-        counts.cr += crs && text[i] == '\r';
-    }
-    return counts;
+    return count;
 }
 
 // Where lines end: at an LF, and with cr also at a CR-LF or a lone CR. A CR
@@ -147,9 +124,9 @@ struct line_ends {
     // Returns how many line ends the whole lines of text hold.
     unsigned long count(std::string_view text) const
     {
-        const end_bytes bytes = count_end_bytes(text, cr);
-        unsigned long lines = bytes.lf + bytes.cr;
-        if (bytes.cr > 0) {
+        unsigned long lines = count_byte(text, '\n');
+        if (cr && text.find('\r') != text.npos) {
+            lines += count_byte(text, '\r');
             for (std::size_t at = text.find("\r\n"); at != text.npos; at = text.find("\r\n", at + 2))
                 --lines;
         }
@@ -163,8 +140,11 @@ struct line_ends {
 void judge_part(const lines& work, const line_ends& ends, chunk& chunk, std::size_t longest)
 {
     const std::string_view text = chunk.text;
+    // Most inputs hold no CR at all: one look at the rest of the chunk saves
+    // a second search in every line.
+    const line_ends ends_here{ends.cr && text.find('\r', chunk.judged) != text.npos};
     while (chunk.judged < text.size() && chunk.out.size() + chunk.messages.size() < output_bytes) {
-        const std::size_t end = std::min(ends.find(text, chunk.judged), text.size());
+        const std::size_t end = std::min(ends_here.find(text, chunk.judged), text.size());
         if (end - chunk.judged > longest)
             return;
         work.judge(text.substr(chunk.judged, end - chunk.judged), chunk.next++, chunk.out, chunk.messages);

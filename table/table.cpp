@@ -149,18 +149,34 @@ std::string why_no_number(reading how, std::size_t index, const field& field, co
 }
 
 // Writes value as the dialogue writes a result, but with mark as its decimal
-// mark, and an infinity as inf or -inf on every platform.
-void put_result(verdict& verdict, float value, char mark)
+// mark, and an infinity as inf or -inf on every platform, into the
+// number_chars characters from out on; returns the end of what it wrote.
+char* write_result(char* out, float value, char mark)
 {
     if (std::isinf(value)) {
-        put(verdict, value < 0 ? "-inf" : "inf");
-        return;
+        const std::string_view spelling = value < 0 ? "-inf" : "inf";
+        return std::copy(spelling.begin(), spelling.end(), out);
     }
-    char text[number_chars];
-    char* const end = format_number(text, value);
+    char* const end = format_number(out, value);
     if (mark == ',')
-        std::replace(text, end, '.', ',');
-    put(verdict, std::string_view(text, static_cast<std::size_t>(end - text)));
+        std::replace(out, end, '.', ',');
+    return end;
+}
+
+void put_result(verdict& verdict, float value, char mark)
+{
+    char text[number_chars];
+    put(verdict, std::string_view(text, static_cast<std::size_t>(write_result(text, value, mark) - text)));
+}
+
+// Whether text, a label's field, cannot read as a number whatever the mark:
+// every number begins with a digit, a sign, a point or a comma.
+bool plainly_label(std::string_view text)
+{
+    if (text.empty())
+        return true;
+    const char c = text.front();
+    return !is_digit(c) && c != '+' && c != '-' && c != '.' && c != ',';
 }
 
 }
@@ -489,4 +505,104 @@ verdict judge(std::string_view line, unsigned long number, const format& format,
     return verdict;
 }
 
+
+quick_plan plan_quickly(const format& format, const settings& settings)
+{
+    quick_plan plan;
+    const std::size_t wanted = settings.calculation->numbers;
+    const bool listed = settings.listed[0] != 0;
+    const std::size_t needed = listed ? *std::max_element(settings.listed.begin(), settings.listed.end()) : wanted;
+    plan.separator = format.separator;
+    plan.mark = format.separator == ';' ? format.mark : '.';
+    // Where a line must have more fields than it may, every line is bad.
+    if (plan.separator == 0 || plan.mark == 0 || format.fields < needed || format.fields > quick_fields ||
+        wanted > max_numbers)
+        return plan;
+    plan.calculation = settings.calculation;
+    plan.append = settings.append;
+    plan.fields = format.fields;
+    for (std::size_t i = 0; i < wanted; ++i) {
+        const std::size_t field = listed ? settings.listed[i] - 1 : format.fields - wanted + i;
+        plan.roles[field].numbers |= 1U << i;
+    }
+    for (std::size_t field = 0; !listed && field < format.fields - wanted; ++field)
+        plan.roles[field].label = true;
+    return plan;
+}
+
+std::size_t judge_quickly(std::string_view line, const quick_plan& plan, char* tail)
+{
+    if (plan.calculation == nullptr)
+        return 0;
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    // A comment's first byte that is not blank is a '#'; most lines start
+    // with what is not blank.
+    if (p != end && (*p == '#' || (is_blank(*p) && is_comment(line))))
+        return 0;
+
+    // The fields as fields reads them where none is quoted: between
+    // separators (any run of blanks, for ' '), with the blanks around them
+    // trimmed. A number is read where its field starts, and must end where
+    // the field does: no separator can continue a number written plainly.
+    const char separator = plan.separator;
+    const bool blanks_separate = separator == ' ';
+    const auto blank = [separator](char c) { return is_blank(c) && c != separator; };
+    const auto separates = [separator, blanks_separate](char c) {
+        return blanks_separate ? is_blank(c) : c == separator;
+    };
+    float numbers[max_numbers];
+    for (std::size_t field = 0; field < plan.fields; ++field) {
+        while (p != end && (blanks_separate ? is_blank(*p) : blank(*p)))
+            ++p;
+        if ((blanks_separate && p == end) || (p != end && *p == '"'))
+            return 0;
+        const quick_plan::role role = plan.roles[field];
+        if (role.numbers != 0) {
+            float value;
+            const std::size_t taken =
+                read_float_quickly(std::string_view(p, static_cast<std::size_t>(end - p)), plan.mark, value);
+            if (taken == 0)
+                return 0;
+            p += taken;
+            for (std::size_t i = 0; i < max_numbers; ++i) {
+                if (role.numbers >> i & 1U)
+                    numbers[i] = value;
+            }
+            if (!blanks_separate) {
+                while (p != end && blank(*p))
+                    ++p;
+            }
+            if (p != end && !separates(*p))
+                return 0;
+        } else {
+            const char* const start = p;
+            while (p != end && !separates(*p))
+                ++p;
+            if (role.label && !plainly_label(std::string_view(start, static_cast<std::size_t>(p - start))))
+                return 0;
+        }
+        // Past the separator to the next field, which must be there.
+        if (field + 1 < plan.fields) {
+            if (p == end)
+                return 0;
+            p += !blanks_separate;
+        }
+    }
+    // Nothing after the last field but blanks where they separate.
+    while (blanks_separate && p != end && is_blank(*p))
+        ++p;
+    if (p != end)
+        return 0;
+
+    float result = 0;
+    if (plan.calculation->compute(numbers, result) != nullptr)
+        return 0;
+    char* out = tail;
+    if (plan.append)
+        *out++ = separator;
+    out = write_result(out, result, plan.mark);
+    *out++ = '\n';
+    return static_cast<std::size_t>(out - tail);
+}
 }

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 namespace table {
 
@@ -90,6 +91,40 @@ struct verdict {
 // of line 1 included, and at most line_limit bytes.
 verdict judge(std::string_view line, unsigned long number, const format& format, std::string_view input,
               const settings& settings);
+
+// The most characters a verdict's tail holds.
+constexpr std::size_t tail_chars = std::tuple_size_v<decltype(verdict::tail)>;
+
+// The most fields a line judged quickly may have.
+constexpr std::size_t quick_fields = 16;
+
+// How judge_quickly reads the lines of an input, worked out once its format
+// is settled (its separator, its count of fields and, for a ';' input, its
+// decimal mark). Where no line can be judged quickly, calculation is null.
+struct quick_plan {
+    const table::calculation* calculation = nullptr;
+    bool append = false;
+    char separator = 0;
+    char mark = 0;
+    std::size_t fields = 0;
+    struct role {
+        unsigned numbers = 0; // bit i set: the field holds number i
+        bool label = false; // a field before the numbers, which must not read as one
+    };
+    std::array<role, quick_fields> roles{};
+};
+
+// The plan for the lines after those that settled format, as settings ask.
+quick_plan plan_quickly(const format& format, const settings& settings);
+
+// Judges line as judge does, where it is of the kind most lines of a
+// catalogue are: fields without quotes, each number written plainly (see
+// read_float_quickly), any label beginning with neither a digit, a sign
+// nor a mark, and a result the calculation gives. Writes judge's verdict's
+// tail into the tail_chars characters from tail on and returns its size;
+// for such a line, judge would give no message and leave the format as it
+// is. Returns 0 where it is not sure, and judge decides.
+std::size_t judge_quickly(std::string_view line, const quick_plan& plan, char* tail);
 
 // The verdict on line number of input when it is longer than line_limit
 // bytes: an empty result, and a message.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -308,6 +309,81 @@ TEST(Judge, ALineTooLong)
     const table::verdict verdict = table::too_long(3, format, "", settings);
     EXPECT_EQ(std::string_view(verdict.tail.data(), verdict.tail_size), ";\n");
     EXPECT_EQ(verdict.message, "line 3: longer than 65536 bytes");
+}
+
+
+// The quick path against the general rules: over lines made of numbers in
+// every form, labels, quotes, comments and blanks, in every settled format,
+// a line judged quickly gives exactly what judge gives, with no message and
+// the format unchanged; and the plain lines of a catalogue are judged
+// quickly.
+TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
+{
+    const std::vector<std::string> numbers{
+        "1", "-2.5", "+.5", "5.", "0", "-0", "1e5", "1E-3", "2.5e+30", "1e", "1e+", ".", "-", "0x10", "1,5",
+        "0,25", "1.5", "inf", "nan", "1e39", "1e-50", "123456789012345", "1234567890123456", "0.000000000000001234",
+        "00012", "12345678901234567890", "1e12345", "1.2.3", "3.4028235e38", "7e-46", "5,", ",5"};
+    const std::vector<std::string> labels{"Earth", "", "#x", "\"q\"", "a\"b", "x,5", "-x", "1kg", "Io Moon", ";",
+                                        "\"Mars, red\"", "\"a;b\"", "\"\"", "\"1\t2\""};
+    const std::vector<std::string> blanks{"", "", " ", "\t", "  "};
+    const std::vector<char> separators{' ', ',', ';', '\t'};
+    std::mt19937 random(18);
+    const auto pick = [&random](const auto& from) { return from[random() % from.size()]; };
+    std::size_t quick = 0, tried = 0;
+    for (const char separator : separators) {
+        for (const char mark : {'.', ','}) {
+            if (mark == ',' && separator != ';')
+                continue;
+            for (std::size_t fields = 2; fields <= 4; ++fields) {
+                for (const std::array<std::size_t, table::max_numbers> listed :
+                     {std::array<std::size_t, table::max_numbers>{}, {2, 1}, {fields, fields}}) {
+                    for (const bool append : {false, true}) {
+                        const table::settings settings{&summing, append, listed};
+                        table::format format;
+                        format.separator = separator;
+                        format.mark = mark;
+                        format.mark_line = 1;
+                        format.fields = fields;
+                        format.fields_line = 1;
+                        for (int round = 0; round < 300; ++round) {
+                            std::string line = pick(blanks);
+                            const std::size_t count = fields - 1 + random() % 3;
+                            for (std::size_t i = 0; i < count; ++i) {
+                                if (i > 0)
+                                    line += pick(blanks) + separator + pick(blanks);
+                                line += random() % 4 == 0 ? pick(labels) : pick(numbers);
+                            }
+                            line += pick(blanks);
+                            char tail[table::tail_chars];
+                            const std::size_t size = table::judge_quickly(line, table::plan_quickly(format, settings), tail);
+                            ++tried;
+                            if (size == 0)
+                                continue;
+                            ++quick;
+                            const table::verdict verdict = table::judge(line, 7, format, "in", settings);
+                            EXPECT_EQ(std::string_view(tail, size),
+                                      std::string_view(verdict.tail.data(), verdict.tail_size))
+                                << "'" << line << "' separated by '" << separator << "'";
+                            EXPECT_EQ(verdict.message, "") << "'" << line << "'";
+                            EXPECT_EQ(verdict.next.fields, format.fields);
+                            EXPECT_EQ(verdict.next.mark, format.mark);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(quick, tried / 40);
+
+    const table::settings settings{&summing, false, {}};
+    table::format format;
+    format.separator = ' ';
+    format.mark = '.';
+    format.fields = 2;
+    for (const std::string_view line : {"5.972e24 6371"sv, "  1.5\t-2  "sv, "7.342E22 1737.4"sv, ".5 5."sv}) {
+        char tail[table::tail_chars];
+        EXPECT_NE(table::judge_quickly(line, table::plan_quickly(format, settings), tail), 0U) << line;
+    }
 }
 
 }
