@@ -134,6 +134,29 @@ public:
         give(table::judge(line, number, format_, input_, settings_), line, out, messages);
     }
 
+    std::size_t judge_plain(std::string_view text, std::size_t limit, std::string& out,
+                            unsigned long& judged) const override
+    {
+        std::size_t taken = 0;
+        while (out.size() < limit) {
+            const void* const lf = std::memchr(text.data() + taken, '\n', text.size() - taken);
+            if (lf == nullptr)
+                break;
+            const std::string_view line(text.data() + taken,
+                                        static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) - taken);
+            char tail[table::tail_chars];
+            const std::size_t size = line.size() <= table::line_limit ? table::judge_quickly(line, plan_, tail) : 0;
+            if (size == 0)
+                break;
+            if (settings_.append)
+                out.append(line);
+            out.append(tail, size);
+            taken += line.size() + 1;
+            ++judged;
+        }
+        return taken;
+    }
+
     void long_line(std::string_view piece, unsigned long number, bool first, bool last, std::string& out,
                    std::string& messages) override
     {

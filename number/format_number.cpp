@@ -137,19 +137,24 @@ char* format_quickly(char* out, float value)
     return out;
 }
 
+// Writes value, an infinity or NaN, as the stream spells it, which differs
+// between C runtimes. Never inlined: the stream's frame would weigh on every
+// number written.
+[[gnu::noinline]] char* spell_with_stream(char* first, float value)
+{
+    std::ostringstream spelling;
+    spelling.imbue(std::locale::classic());
+    spelling << double(value);
+    const std::string text = spelling.str();
+    return std::copy_n(text.data(), std::min(text.size(), number_chars), first);
+}
+
 }
 
 char* format_number(char* first, float value)
 {
-    // Infinities and NaN are left to the stream, whose spelling of them
-    // differs between C runtimes.
-    if (!std::isfinite(value)) {
-        std::ostringstream spelling;
-        spelling.imbue(std::locale::classic());
-        spelling << double(value);
-        const std::string text = spelling.str();
-        return std::copy_n(text.data(), std::min(text.size(), number_chars), first);
-    }
+    if (!std::isfinite(value))
+        return spell_with_stream(first, value);
     if (value != 0) {
         char* out = first;
         if (value < 0)

@@ -43,6 +43,23 @@ public:
     virtual void judge(std::string_view line, unsigned long number, std::string& out,
                        std::string& messages) const = 0;
 
+    // Judges, as judge would one by one, the lines at the start of text that
+    // it can judge at once and that give no message, while out holds fewer
+    // than limit bytes; each of them ends in an LF, and text holds no CR.
+    // Returns how many bytes of text they took, line ends included, after
+    // adding their count to judged. Where it is called, and what it may
+    // change, as for judge. This one judges none: it is there to be quicker
+    // than judge where most lines are of one plain kind.
+    virtual std::size_t judge_plain(std::string_view text, std::size_t limit, std::string& out,
+                                    unsigned long& judged) const
+    {
+        (void)text;
+        (void)limit;
+        (void)out;
+        (void)judged;
+        return 0;
+    }
+
     // Takes line number, longer than setup::longest, on the calling thread
     // and after every line before it: piece by piece as it is read, or whole
     // where it happened to fit in a chunk. first is true for the piece that
