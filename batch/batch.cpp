@@ -142,8 +142,8 @@ public:
             const void* const lf = std::memchr(text.data() + taken, '\n', text.size() - taken);
             if (lf == nullptr)
                 break;
-            const std::string_view line(text.data() + taken,
-                                        static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) - taken);
+            const std::string_view line(
+                text.data() + taken, static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) - taken);
             char tail[table::tail_chars];
             const std::size_t size = line.size() <= table::line_limit ? table::judge_quickly(line, plan_, tail) : 0;
             if (size == 0)

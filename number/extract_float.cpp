@@ -198,7 +198,7 @@ bool convert_quickly(std::uint64_t w, long long q, float& magnitude)
         // Beyond 10^22, w takes the rest of the power if it stays exact:
         // the product of two integers is exact, and so below 2^53, exactly
         // where the rounded product is.
-        if (q > 2 * largest_exact_power)
+        if (q > largest_exact_power + largest_exact_power)
             return false;
         exact_w *= powers_of_ten[q - largest_exact_power];
         if (exact_w >= 0x1p53)

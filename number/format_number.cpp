@@ -122,7 +122,8 @@ char* format_quickly(char* out, float value)
     }
     if (exponent < 0) {
         // 0.0001 to 0.9: the zeros and then the digits.
-        std::memcpy(out, "0.000000", 8);
+        constexpr std::array<char, 8> zeros{'0', '.', '0', '0', '0', '0', '0', '0'};
+        std::memcpy(out, zeros.data(), zeros.size());
         out += 1 - exponent;
         std::memcpy(out, six, 8);
         return out + kept;

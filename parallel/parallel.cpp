@@ -145,8 +145,8 @@ void judge_part(const lines& work, const line_ends& ends, chunk& chunk, std::siz
     const line_ends ends_here{ends.cr && text.find('\r', chunk.judged) != text.npos};
     while (chunk.judged < text.size() && chunk.out.size() + chunk.messages.size() < output_bytes) {
         if (!ends_here.cr) {
-            const std::size_t taken = work.judge_plain(text.substr(chunk.judged), output_bytes - chunk.messages.size(),
-                                                       chunk.out, chunk.next);
+            const std::size_t taken = work.judge_plain(text.substr(chunk.judged),
+                                                       output_bytes - chunk.messages.size(), chunk.out, chunk.next);
             chunk.judged += taken;
             if (taken > 0)
                 continue;

@@ -505,7 +505,6 @@ verdict judge(std::string_view line, unsigned long number, const format& format,
     return verdict;
 }
 
-
 quick_plan plan_quickly(const format& format, const settings& settings)
 {
     quick_plan plan;
@@ -560,8 +559,8 @@ std::size_t judge_quickly(std::string_view line, const quick_plan& plan, char* t
         const quick_plan::role role = plan.roles[field];
         if (role.numbers != 0) {
             float value;
-            const std::size_t taken =
-                read_float_quickly(std::string_view(p, static_cast<std::size_t>(end - p)), plan.mark, value);
+            const std::size_t taken = read_float_quickly(std::string_view(p, static_cast<std::size_t>(end - p)),
+                                                         plan.mark, value);
             if (taken == 0)
                 return 0;
             p += taken;

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <random>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -311,7 +312,6 @@ TEST(Judge, ALineTooLong)
     EXPECT_EQ(verdict.message, "line 3: longer than 65536 bytes");
 }
 
-
 // The quick path against the general rules: over lines made of numbers in
 // every form, labels, quotes, comments and blanks, in every settled format,
 // a line judged quickly gives exactly what judge gives, with no message and
@@ -319,12 +319,15 @@ TEST(Judge, ALineTooLong)
 // quickly.
 TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
 {
-    const std::vector<std::string> numbers{
-        "1", "-2.5", "+.5", "5.", "0", "-0", "1e5", "1E-3", "2.5e+30", "1e", "1e+", ".", "-", "0x10", "1,5",
-        "0,25", "1.5", "inf", "nan", "1e39", "1e-50", "123456789012345", "1234567890123456", "0.000000000000001234",
-        "00012", "12345678901234567890", "1e12345", "1.2.3", "3.4028235e38", "7e-46", "5,", ",5"};
-    const std::vector<std::string> labels{"Earth", "", "#x", "\"q\"", "a\"b", "x,5", "-x", "1kg", "Io Moon", ";",
-                                        "\"Mars, red\"", "\"a;b\"", "\"\"", "\"1\t2\""};
+    // Numbers in every form, good and bad, none with a blank in it.
+    std::vector<std::string> numbers;
+    std::istringstream forms(
+        "1 -2.5 +.5 5. 0 -0 1e5 1E-3 2.5e+30 1e 1e+ . - 0x10 1,5 0,25 1.5 inf nan 1e39 1e-50 123456789012345 "
+        "1234567890123456 0.000000000000001234 00012 12345678901234567890 1e12345 1.2.3 3.4028235e38 7e-46 5, ,5");
+    for (std::string form; forms >> form;)
+        numbers.push_back(form);
+    const std::vector<std::string> labels{"Earth", "",        "#x", "\"q\"",         "a\"b",    "x,5",  "-x",
+                                          "1kg",   "Io Moon", ";",  "\"Mars, red\"", "\"a;b\"", "\"\"", "\"1\t2\""};
     const std::vector<std::string> blanks{"", "", " ", "\t", "  "};
     const std::vector<char> separators{' ', ',', ';', '\t'};
     std::mt19937 random(18);
@@ -355,7 +358,8 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
                             }
                             line += pick(blanks);
                             char tail[table::tail_chars];
-                            const std::size_t size = table::judge_quickly(line, table::plan_quickly(format, settings), tail);
+                            const std::size_t size = table::judge_quickly(
+                                line, table::plan_quickly(format, settings), tail);
                             ++tried;
                             if (size == 0)
                                 continue;
