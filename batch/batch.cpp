@@ -142,8 +142,12 @@ public:
             const void* const lf = std::memchr(text.data() + taken, '\n', text.size() - taken);
             if (lf == nullptr)
                 break;
-            const std::string_view line(
-                text.data() + taken, static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) - taken);
+            const std::size_t next = static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) + 1;
+            // A CR before the LF is part of the line end; any other CR ends a
+            // line too, and judge_quickly leaves a line with one alone.
+            std::string_view line = text.substr(taken, next - 1 - taken);
+            if (line.ends_with('\r'))
+                line.remove_suffix(1);
             char tail[table::tail_chars];
             const std::size_t size = line.size() <= table::line_limit ? table::judge_quickly(line, plan_, tail) : 0;
             if (size == 0)
@@ -151,7 +155,7 @@ public:
             if (settings_.append)
                 out.append(line);
             out.append(tail, size);
-            taken += line.size() + 1;
+            taken = next;
             ++judged;
         }
         return taken;

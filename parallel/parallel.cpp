@@ -142,9 +142,10 @@ void judge_part(const lines& work, const line_ends& ends, chunk& chunk, std::siz
     const std::string_view text = chunk.text;
     // Most inputs hold no CR at all: one look at the rest of the chunk saves
     // a second search in every line.
-    const line_ends ends_here{ends.cr && text.find('\r', chunk.judged) != text.npos};
+    const bool crs = text.find('\r', chunk.judged) != text.npos;
+    const line_ends ends_here{ends.cr && crs};
     while (chunk.judged < text.size() && chunk.out.size() + chunk.messages.size() < output_bytes) {
-        if (!ends_here.cr) {
+        if (ends.cr || !crs) {
             const std::size_t taken = work.judge_plain(text.substr(chunk.judged),
                                                        output_bytes - chunk.messages.size(), chunk.out, chunk.next);
             chunk.judged += taken;
