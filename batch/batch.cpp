@@ -11,6 +11,7 @@
 
 #include "diagnostics.h"
 #include "parallel.h"
+#include "platform.h"
 #include "source.h"
 
 namespace batch {
@@ -24,14 +25,17 @@ constexpr std::size_t chunk = 65536;
 // last byte of a file.
 constexpr char end_of_file_mark = '\x1A';
 
-// An input as a stream buffer for the engine, read through read_source a
-// chunk at a time. It says a read might wait (in_avail 0) where
-// source_may_wait does, and remembers why a read failed, which ends it.
+// An input as a stream buffer for the engine, read through
+// console::read_descriptor a chunk at a time. It says a read might wait
+// (in_avail 0) where source_may_wait does, and remembers why a read failed,
+// which ends it.
 class source_buffer : public std::streambuf {
 public:
     explicit source_buffer(int descriptor)
         : descriptor_(descriptor)
-        , buffer_(std::make_unique<char[]>(chunk))
+        // Not zeroed: pages never read into are never touched, which a
+        // small input's start-up would pay for.
+        , buffer_(std::make_unique_for_overwrite<char[]>(chunk))
     {
         setg(buffer_.get(), buffer_.get(), buffer_.get());
     }
@@ -43,7 +47,7 @@ public:
     {
         std::size_t filled = static_cast<std::size_t>(egptr() - eback());
         while (filled < wanted && !ended_) {
-            const long got = read_source(descriptor_, buffer_.get() + filled, chunk - filled);
+            const long got = console::read_descriptor(descriptor_, buffer_.get() + filled, chunk - filled);
             if (got <= 0)
                 end(got);
             else
@@ -65,7 +69,7 @@ protected:
             return traits_type::to_int_type(*gptr());
         if (ended_)
             return traits_type::eof();
-        const long got = read_source(descriptor_, buffer_.get(), chunk);
+        const long got = console::read_descriptor(descriptor_, buffer_.get(), chunk);
         if (got <= 0) {
             end(got);
             return traits_type::eof();
@@ -138,8 +142,12 @@ public:
             const void* const lf = std::memchr(text.data() + taken, '\n', text.size() - taken);
             if (lf == nullptr)
                 break;
-            const std::string_view line(
-                text.data() + taken, static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) - taken);
+            const std::size_t next = static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) + 1;
+            // A CR before the LF is part of the line end; any other CR ends a
+            // line too, and judge_quickly leaves a line with one alone.
+            std::string_view line = text.substr(taken, next - 1 - taken);
+            if (line.ends_with('\r'))
+                line.remove_suffix(1);
             char tail[table::tail_chars];
             const std::size_t size = line.size() <= table::line_limit ? table::judge_quickly(line, plan_, tail) : 0;
             if (size == 0)
@@ -147,7 +155,7 @@ public:
             if (settings_.append)
                 out.append(line);
             out.append(tail, size);
-            taken += line.size() + 1;
+            taken = next;
             ++judged;
         }
         return taken;

@@ -1,14 +1,14 @@
 // SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
 // SPDX-License-Identifier: MIT
 
-// The inputs of batch mode as the platform opens and reads them: bytes as
-// they are in the file or the pipe, with no line ends translated and no
-// byte taken for the end of the input. Each platform has its own
-// implementation file; CMake picks the one to build.
+// The inputs of batch mode as the platform opens them, for
+// console::read_descriptor to read: bytes as they are in the file or the
+// pipe, with no line ends translated and no byte taken for the end of the
+// input. Each platform has its own implementation file; CMake picks the one
+// to build.
 #ifndef BATCH_SOURCE_H
 #define BATCH_SOURCE_H
 
-#include <cstddef>
 #include <string>
 
 namespace batch {
@@ -16,11 +16,6 @@ namespace batch {
 // Opens the file named name (UTF-8) for reading, or takes standard input for
 // "-", and returns its descriptor; or returns -1 with errno set.
 int open_source(const std::string& name);
-
-// Reads at most size bytes of descriptor into buffer, waiting for the first
-// of them however the descriptor was left (blocking or not). Returns the
-// number read, 0 at the end of the input, or -1 with errno set.
-long read_source(int descriptor, char* buffer, std::size_t size);
 
 // Returns whether a read of descriptor might wait for its bytes; where the
 // platform cannot tell, says true.

@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
 // SPDX-License-Identifier: MIT
 
-// The inputs of batch mode on a POSIX system, read with read(2). Standard
-// input is shared with the shell and the rest of a pipeline, so its flags
-// are never changed: one left non-blocking is waited on with poll.
+// The inputs of batch mode on a POSIX system. Standard input is shared with
+// the shell and the rest of a pipeline, so its flags are never changed: one
+// left non-blocking is waited on with poll.
 
 #include <cerrno>
 
@@ -23,21 +23,6 @@ int open_source(const std::string& name)
         const int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
         if (descriptor >= 0 || errno != EINTR)
             return descriptor;
-    }
-}
-
-long read_source(int descriptor, char* buffer, std::size_t size)
-{
-    for (;;) {
-        const ssize_t got = ::read(descriptor, buffer, size);
-        if (got >= 0)
-            return got;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            pollfd ready{descriptor, POLLIN, 0};
-            ::poll(&ready, 1, -1);
-        } else if (errno != EINTR) {
-            return -1;
-        }
     }
 }
 

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
 // SPDX-License-Identifier: MIT
 
-// The inputs of batch mode on Windows, through the C runtime's _read. Files,
+// The inputs of batch mode on Windows, opened through the C runtime. Files,
 // pipes and redirections are read in binary, so a CR-LF and a 0x1A byte
 // arrive as they are and batch mode ends the lines itself; only a console
 // keeps its text mode, where Ctrl-Z and Enter end the input. A console is
@@ -9,7 +9,6 @@
 // File names are opened wide, so names outside the ANSI code page work.
 
 #include <cerrno>
-#include <climits>
 #include <fcntl.h>
 #include <io.h>
 #include <string>
@@ -35,15 +34,6 @@ int open_source(const std::string& name)
     std::wstring wide(static_cast<std::size_t>(size), L'\0');
     MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.c_str(), -1, wide.data(), size);
     return _wopen(wide.c_str(), _O_RDONLY | _O_BINARY);
-}
-
-long read_source(int descriptor, char* buffer, std::size_t size)
-{
-    for (;;) {
-        const int got = ::_read(descriptor, buffer, static_cast<unsigned>(size < INT_MAX ? size : INT_MAX));
-        if (got >= 0 || errno != EINTR)
-            return got;
-    }
 }
 
 bool source_may_wait(int descriptor)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -111,12 +112,32 @@ command parse(const std::vector<std::string>& arguments, std::size_t numbers)
             mistake_at = at;
         }
     };
+    // Whether arguments[at] is the option spelt short_name or long_name,
+    // which only --batch makes right and which takes a value: the next
+    // argument after either spelling alone, and at is moved past it, or what
+    // is joined to the spelling, directly to short_name or to long_name by
+    // '='. Puts the value in value; an option alone at the end has none, and
+    // is the mistake missing.
+    const auto takes_value = [&](std::size_t& at, std::string_view short_name, std::string_view long_name,
+                                 fault missing, std::optional<std::string_view>& value) {
+        const std::string_view argument = arguments[at];
+        const bool joined_short = argument.size() > short_name.size() && argument.starts_with(short_name);
+        const bool joined_long = argument.size() > long_name.size() && argument.starts_with(long_name) &&
+            argument[long_name.size()] == '=';
+        if (argument != short_name && argument != long_name && !joined_short && !joined_long)
+            return false;
+        needs_batch(at, fault::needs_batch);
+        if (joined_short || joined_long)
+            value = argument.substr(joined_short ? short_name.size() : long_name.size() + 1);
+        else if (at + 1 == arguments.size())
+            mistake(missing, at, argument);
+        else
+            value = arguments[++at];
+        return true;
+    };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        std::string_view list;
-        bool has_list = false;
-        std::string_view jobs;
-        bool has_jobs = false;
+        std::optional<std::string_view> value;
         if (options && argument == "--") {
             options = false;
         } else if (options && (argument == "-h" || argument == "--help" || platform_help(argument))) {
@@ -128,45 +149,21 @@ command parse(const std::vector<std::string>& arguments, std::size_t numbers)
         } else if (options && (argument == "-a" || argument == "--append")) {
             command.append = true;
             needs_batch(i, fault::needs_batch);
-        } else if (options && (argument == "-f" || argument == "--fields")) {
-            needs_batch(i, fault::needs_batch);
-            if (i + 1 == arguments.size()) {
-                mistake(fault::no_list, i, argument);
-                continue;
+        } else if (options && takes_value(i, "-f", "--fields", fault::no_list, value)) {
+            if (value) {
+                const fault wrong = read_list(*value, numbers, command.listed);
+                if (wrong != fault::none)
+                    mistake(wrong, i, *value);
             }
-            list = arguments[++i];
-            has_list = true;
-        } else if (options &&
-                   (argument.starts_with("--fields=") || (argument.starts_with("-f") && argument.size() > 2))) {
-            needs_batch(i, fault::needs_batch);
-            list = std::string_view(argument).substr(argument[1] == 'f' ? 2 : 9);
-            has_list = true;
-        } else if (options && (argument == "-j" || argument == "--jobs")) {
-            needs_batch(i, fault::needs_batch);
-            if (i + 1 == arguments.size()) {
-                mistake(fault::no_jobs, i, argument);
-                continue;
-            }
-            jobs = arguments[++i];
-            has_jobs = true;
-        } else if (options &&
-                   (argument.starts_with("--jobs=") || (argument.starts_with("-j") && argument.size() > 2))) {
-            needs_batch(i, fault::needs_batch);
-            jobs = std::string_view(argument).substr(argument[1] == 'j' ? 2 : 7);
-            has_jobs = true;
+        } else if (options && takes_value(i, "-j", "--jobs", fault::no_jobs, value)) {
+            if (value && (command.jobs = jobs_in(*value)) == 0)
+                mistake(fault::bad_jobs, i, *value);
         } else if (options && argument.size() > 1 && argument[0] == '-') {
             mistake(fault::unknown_option, i, argument);
         } else {
             command.inputs.push_back(argument);
             needs_batch(i, fault::unexpected_argument);
         }
-        if (has_list) {
-            const fault wrong = read_list(list, numbers, command.listed);
-            if (wrong != fault::none)
-                mistake(wrong, i, list);
-        }
-        if (has_jobs && (command.jobs = jobs_in(jobs)) == 0)
-            mistake(fault::bad_jobs, i, jobs);
     }
     // Without --batch, the first argument that needs it is a mistake too,
     // unless one comes before it.

@@ -2,10 +2,10 @@
 // SPDX-License-Identifier: MIT
 
 // Reading and writing descriptors on a POSIX system, with read(2) and
-// write(2): standard input and output, and the terminal. The descriptors
-// are shared with the shell and the rest of a pipeline, so their flags are
-// never changed: one left non-blocking by another program is waited on with
-// poll.
+// write(2): standard input and output, the terminal, and batch mode's
+// inputs. The descriptors are shared with the shell and the rest of a
+// pipeline, so their flags are never changed: one left non-blocking by
+// another program is waited on with poll.
 
 #include <cerrno>
 
@@ -40,19 +40,24 @@ bool input_ready()
     return ::poll(&ready, 1, 0) == 1;
 }
 
-long read_input(char* buffer, std::size_t size)
+long read_descriptor(int descriptor, char* buffer, std::size_t size)
 {
     for (;;) {
-        const ssize_t got = ::read(STDIN_FILENO, buffer, size);
+        const ssize_t got = ::read(descriptor, buffer, size);
         if (got >= 0)
             return got;
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            pollfd ready{STDIN_FILENO, POLLIN, 0};
+            pollfd ready{descriptor, POLLIN, 0};
             ::poll(&ready, 1, -1);
         } else if (errno != EINTR) {
             return -1;
         }
     }
+}
+
+long read_input(char* buffer, std::size_t size)
+{
+    return read_descriptor(STDIN_FILENO, buffer, size);
 }
 
 bool write_output(const char* data, std::size_t size)

@@ -4,7 +4,8 @@
 // Standard input and output on Windows, read through the C runtime's _read
 // and written through its _write, which keep the console's text mode: CR-LF
 // comes as a newline, Ctrl-Z ends the input, and a newline goes out as
-// CR-LF. Whether a read would wait is told for a file (never) and a pipe
+// CR-LF. Batch mode's inputs are read here too, in the mode they were
+// opened in. Whether a read would wait is told for a file (never) and a pipe
 // (where bytes are waiting in it); for anything else, a console above all,
 // it is taken to wait, so standard output is flushed before each read.
 
@@ -33,13 +34,18 @@ bool input_ready()
     }
 }
 
-long read_input(char* buffer, std::size_t size)
+long read_descriptor(int descriptor, char* buffer, std::size_t size)
 {
     for (;;) {
-        const int got = ::_read(0, buffer, static_cast<unsigned>(size < INT_MAX ? size : INT_MAX));
+        const int got = ::_read(descriptor, buffer, static_cast<unsigned>(size < INT_MAX ? size : INT_MAX));
         if (got >= 0 || errno != EINTR)
             return got;
     }
+}
+
+long read_input(char* buffer, std::size_t size)
+{
+    return read_descriptor(0, buffer, size);
 }
 
 bool write_output(const char* data, std::size_t size)

@@ -2,9 +2,10 @@
 // SPDX-License-Identifier: MIT
 
 // What the console needs of the platform: reading and writing the standard
-// descriptors (io_posix.cpp, io_windows.cpp), and the keyboard and the
-// window (terminal_posix.cpp with the line editor's loop in
-// editor_posix.cpp, terminal_windows.cpp). CMake picks the files to build.
+// descriptors, and reading batch mode's inputs (io_posix.cpp,
+// io_windows.cpp), and the keyboard and the window (terminal_posix.cpp with
+// the line editor's loop in editor_posix.cpp, terminal_windows.cpp). CMake
+// picks the files to build.
 #ifndef CONSOLE_PLATFORM_H
 #define CONSOLE_PLATFORM_H
 
@@ -18,10 +19,14 @@ namespace console {
 // Where the platform cannot tell, says false.
 bool input_ready();
 
-// Reads at most size bytes of standard input into buffer, waiting for the
-// first of them however the descriptor was left (blocking or not). Returns
-// the number read, 0 at the end of the input, or -1 with errno set when the
-// read failed.
+// Reads at most size bytes of descriptor into buffer, waiting for the first
+// of them however the descriptor was left (blocking or not) and going on
+// after a signal. Returns the number read, 0 at the end of the input, or -1
+// with errno set when the read failed. Batch mode reads its inputs with it
+// too.
+long read_descriptor(int descriptor, char* buffer, std::size_t size);
+
+// Reads standard input as read_descriptor does.
 long read_input(char* buffer, std::size_t size);
 
 // Writes all size bytes of data to standard output, waiting however the

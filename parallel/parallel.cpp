@@ -142,9 +142,10 @@ void judge_part(const lines& work, const line_ends& ends, chunk& chunk, std::siz
     const std::string_view text = chunk.text;
     // Most inputs hold no CR at all: one look at the rest of the chunk saves
     // a second search in every line.
-    const line_ends ends_here{ends.cr && text.find('\r', chunk.judged) != text.npos};
+    const bool crs = text.find('\r', chunk.judged) != text.npos;
+    const line_ends ends_here{ends.cr && crs};
     while (chunk.judged < text.size() && chunk.out.size() + chunk.messages.size() < output_bytes) {
-        if (!ends_here.cr) {
+        if (ends.cr || !crs) {
             const std::size_t taken = work.judge_plain(text.substr(chunk.judged),
                                                        output_bytes - chunk.messages.size(), chunk.out, chunk.next);
             chunk.judged += taken;
@@ -169,9 +170,12 @@ public:
         , jobs_(std::max(setup.jobs, 1U))
         , longest_(setup.longest)
         , ends_{setup.cr_ends_lines}
-        , buffer_(chunk_bytes + setup.longest + 1, '\0')
+        , most_held_(chunk_bytes + setup.longest + 1)
         , slots_(jobs_ > 1 ? jobs_ * chunks_per_job : 1)
     {
+        // Taken untouched and filled only as far as input arrives: zeroing
+        // it all would cost a small input more than the rest of its run.
+        buffer_.reserve(most_held_);
     }
     engine(const engine&) = delete;
     engine& operator=(const engine&) = delete;
@@ -224,8 +228,9 @@ private:
     outcome outcome_;
 
     // The input read and not yet handed out, from begin_ to end_; begin_ is
-    // always at the start of a line.
+    // always at the start of a line. It grows to most_held_ at most.
     std::string buffer_;
+    const std::size_t most_held_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     unsigned long line_ = 1; // the number of the line at begin_
@@ -290,10 +295,12 @@ bool engine::read()
         end_ -= begin_;
         begin_ = 0;
     }
-    std::size_t wanted = std::min(buffer_.size() - end_, chunk_bytes);
+    std::size_t wanted = std::min(most_held_ - end_, chunk_bytes);
     wanted = std::min(wanted, static_cast<std::size_t>(std::max<std::streamsize>(in_.in_avail(), 1)));
     if (most_read_bytes > 0)
         wanted = std::min(wanted, 1 + reads_++ % std::max<std::size_t>(most_read_bytes, 1));
+    if (buffer_.size() < end_ + wanted)
+        buffer_.resize(end_ + wanted);
     end_ += static_cast<std::size_t>(in_.sgetn(buffer_.data() + end_, static_cast<std::streamsize>(wanted)));
     return true;
 }
@@ -433,9 +440,10 @@ void engine::put_chunk(std::size_t size)
     chunk& next = slots_[put_ % slots_.size()];
     if (begin_ == 0) {
         // The buffer becomes the chunk's, and the slot's old storage the
-        // buffer, with the rest of what was read.
+        // buffer, with the rest of what was read; never made smaller than it
+        // is, as read would zero it again as it grew.
         std::swap(next.storage, buffer_);
-        buffer_.resize(next.storage.size());
+        buffer_.resize(std::max(buffer_.size(), end_ - size));
         std::memcpy(buffer_.data(), next.storage.data() + size, end_ - size);
         end_ -= size;
     } else {

@@ -45,11 +45,12 @@ public:
 
     // Judges, as judge would one by one, the lines at the start of text that
     // it can judge at once and that give no message, while out holds fewer
-    // than limit bytes; each of them ends in an LF, and text holds no CR.
-    // Returns how many bytes of text they took, line ends included, after
-    // adding their count to judged. Where it is called, and what it may
-    // change, as for judge. This one judges none: it is there to be quicker
-    // than judge where most lines are of one plain kind.
+    // than limit bytes. Each ends in an LF, or in a CR-LF; text holds a CR
+    // only where setup::cr_ends_lines says one ends a line, so a line with a
+    // CR elsewhere is left to judge. Returns how many bytes of text they
+    // took, line ends included, after adding their count to judged. Where it
+    // is called, and what it may change, as for judge. This one judges none:
+    // it is there to be quicker than judge where most lines are plain.
     virtual std::size_t judge_plain(std::string_view text, std::size_t limit, std::string& out,
                                     unsigned long& judged) const
     {

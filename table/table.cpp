@@ -576,8 +576,10 @@ std::size_t judge_quickly(std::string_view line, const quick_plan& plan, char* t
                 return 0;
         } else {
             const char* const start = p;
-            while (p != end && !separates(*p))
+            while (p != end && !separates(*p) && *p != '\r')
                 ++p;
+            if (p != end && *p == '\r')
+                return 0;
             if (role.label && !plainly_label(std::string_view(start, static_cast<std::size_t>(p - start))))
                 return 0;
         }

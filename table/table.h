@@ -119,11 +119,12 @@ quick_plan plan_quickly(const format& format, const settings& settings);
 
 // Judges line as judge does, where it is of the kind most lines of a
 // catalogue are: fields without quotes, each number written plainly (see
-// read_float_quickly), any label beginning with neither a digit, a sign
-// nor a mark, and a result the calculation gives. Writes judge's verdict's
-// tail into the tail_chars characters from tail on and returns its size;
-// for such a line, judge would give no message and leave the format as it
-// is. Returns 0 where it is not sure, and judge decides.
+// read_float_quickly), any label beginning with neither a digit, a sign nor
+// a mark, no CR (which would end a line where CRs do), and a result the
+// calculation gives. Writes judge's verdict's tail into the tail_chars
+// characters from tail on and returns its size; for such a line, judge would
+// give no message and leave the format as it is. Returns 0 where it is not
+// sure, and judge decides.
 std::size_t judge_quickly(std::string_view line, const quick_plan& plan, char* tail);
 
 // The verdict on line number of input when it is longer than line_limit

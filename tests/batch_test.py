@@ -218,6 +218,9 @@ RULES = [
     (SKYREND, [], ",,\n5.972e24,6371\n", ["", "11.1824"], [], 0),
     (SKYREND, [], "5.972e24,6371\r\n7.342e22,1737.4\r1.989e30,696340\n0,1\r\r\n0,2",
      ["11.1824", "2.3743", "617.283", "0", "", "0"], [], 0),
+    # A lone CR ends a line even between a name and its numbers in a CR-LF input.
+    (SKYREND, [], "name,m,r\r\nEarth,5.972e24,6371\r\nMars\rMoon,7.342e22,1737.4\r\n",
+     ["escape_velocity_km_s", "11.1824", "", "2.3743"], ["3: 1 field, expected 3 as on line 1"], 1),
     # The decimal mark of a ';' input, from its first number with a point
     # or a comma.
     (SKYREND, [], "Earth;5,972E+24;6371\nMoon;7,342E+22;1737,4\n", ["11,1824", "2,3743"], [], 0),
