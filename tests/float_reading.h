@@ -15,7 +15,6 @@
 #include <istream>
 #include <limits>
 #include <locale>
-#include <span>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -58,6 +57,19 @@ public:
     void take(std::size_t count)
     {
         gbump(static_cast<int>(count));
+    }
+
+    // Puts this buffer, over the same data in chunks of the same size, where
+    // other stands, as if it had been read as other was.
+    void follow(const ChunkBuffer& other)
+    {
+        served_ = other.served_;
+        refills_ = other.refills_;
+        if (other.eback() == nullptr)
+            return;
+        char* const start = data_.data();
+        const char* const theirs = other.data_.data();
+        setg(start + (other.eback() - theirs), start + (other.gptr() - theirs), start + (other.egptr() - theirs));
     }
 
 protected:
@@ -177,25 +189,15 @@ struct Comparison {
     long faults = 0; // differences that were faults of the stream
 };
 
-// Reads one number from in as the console does: with read_buffered_float
-// where it stands among the characters handed out, else with extract_float.
-inline std::ios_base::iostate extract_buffered(ChunkBuffer& in, float& value)
-{
-    if (const std::size_t taken = read_buffered_float(in.buffered(), value)) {
-        in.take(taken);
-        return std::ios_base::goodbit;
-    }
-    return extract_float(in, value);
-}
-
-// Reads data number after number with the stream and with our two readers,
-// extract_float and extract_buffered, each from a ChunkBuffer of its own,
-// until the stream reaches the end; after a refused number all go on from
-// where the stream left off, a character further if it took none. Ours must
-// agree with the stream on every state, value, position and read, but for
-// the faults of the stream. In chunks of one character extract_buffered is
-// extract_float, as a number read where it stands ends before the last
-// character buffered, and only extract_float is read.
+// Reads data number after number with the stream and with our readers,
+// each from a ChunkBuffer of its own, until the stream reaches the end:
+// extract_float, and the console's way, read_buffered_float where it reads
+// the number among the characters handed out, else extract_float. After a
+// refused number all go on from where the stream left off, a character
+// further if it took none. Ours must agree with the stream on every state,
+// value, position and read, but for the faults of the stream. Where
+// read_buffered_float declines, the console's way reads as extract_float
+// has just read, and its buffer follows extract_float's.
 inline Comparison compare_stream(std::string_view data, std::size_t chunk, const Faults& faults = {})
 {
     Comparison result;
@@ -203,45 +205,52 @@ inline Comparison compare_stream(std::string_view data, std::size_t chunk, const
     std::istream stream(&theirs);
     stream.imbue(std::locale::classic());
     const auto& ctype = std::use_facet<std::ctype<char>>(std::locale::classic());
-    struct Reader {
-        const char* name;
-        std::ios_base::iostate (*extract)(ChunkBuffer&, float&);
-        ChunkBuffer buffer;
-    } readers[] = {{"extract_float", [](ChunkBuffer& in, float& value) { return extract_float(in, value); },
-                    ChunkBuffer(data, chunk)},
-                   {"extract_buffered", extract_buffered, ChunkBuffer(data, chunk)}};
-    const std::span<Reader> compared(readers, chunk == 1 ? 1 : 2);
+    ChunkBuffer ours(data, chunk);
+    ChunkBuffer console(data, chunk);
     for (;;) {
         const std::size_t before = theirs.position();
         float their_value = from_bits(untouched);
         stream >> their_value;
         const std::ios_base::iostate their_state = stream.rdstate();
         ++result.numbers;
-        for (Reader& reader : compared) {
-            ChunkBuffer& ours = reader.buffer;
-            float our_value = from_bits(untouched);
-            const std::ios_base::iostate our_state = reader.extract(ours, our_value);
-            const bool same_reading = ours.position() == theirs.position() && ours.refills() == theirs.refills();
+        // Whether a reader's reading agrees with the stream's; if not, says
+        // how in result.
+        const auto agrees = [&](const char* reader, const ChunkBuffer& buffer, std::ios_base::iostate our_state,
+                                float our_value) {
+            const bool same_reading =
+                buffer.position() == theirs.position() && buffer.refills() == theirs.refills();
             if (same_reading && our_state == their_state && bits(our_value) == bits(their_value))
-                continue;
+                return true;
             std::size_t start = before;
             while (start < theirs.position() && ctype.is(std::ctype_base::space, data[start]))
                 ++start;
             const std::string_view token = data.substr(start, theirs.position() - start);
             if (same_reading && stream_fault(faults, token, our_state, our_value, their_value)) {
                 ++result.faults;
-                continue;
+                return true;
             }
             char report[300];
             std::snprintf(report, sizeof report,
                           "number %ld from byte %zu (chunks of %zu): %s state %d value %a (bits %08lx) position "
                           "%zu reads %d; the stream state %d value %a (bits %08lx) position %zu reads %d",
-                          result.numbers, before, chunk, reader.name, int(our_state), double(our_value),
-                          static_cast<unsigned long>(bits(our_value)), ours.position(), ours.refills(),
+                          result.numbers, before, chunk, reader, int(our_state), double(our_value),
+                          static_cast<unsigned long>(bits(our_value)), buffer.position(), buffer.refills(),
                           int(their_state), double(their_value), static_cast<unsigned long>(bits(their_value)),
                           theirs.position(), theirs.refills());
             result.difference = std::string(report) + "\n  in \"" + shown(data) + "\"";
+            return false;
+        };
+        float our_value = from_bits(untouched);
+        const std::ios_base::iostate our_state = extract_float(ours, our_value);
+        if (!agrees("extract_float", ours, our_state, our_value))
             return result;
+        float console_value = from_bits(untouched);
+        if (const std::size_t taken = read_buffered_float(console.buffered(), console_value)) {
+            console.take(taken);
+            if (!agrees("read_buffered_float", console, std::ios_base::goodbit, console_value))
+                return result;
+        } else {
+            console.follow(ours);
         }
         if (their_state & std::ios_base::eofbit)
             return result;
@@ -249,8 +258,8 @@ inline Comparison compare_stream(std::string_view data, std::size_t chunk, const
             stream.clear();
             if (theirs.position() == before) {
                 theirs.sbumpc();
-                for (Reader& reader : compared)
-                    reader.buffer.sbumpc();
+                ours.sbumpc();
+                console.sbumpc();
             }
         }
     }
