@@ -217,8 +217,7 @@ inline Comparison compare_stream(std::string_view data, std::size_t chunk, const
         // how in result.
         const auto agrees = [&](const char* reader, const ChunkBuffer& buffer, std::ios_base::iostate our_state,
                                 float our_value) {
-            const bool same_reading =
-                buffer.position() == theirs.position() && buffer.refills() == theirs.refills();
+            const bool same_reading = buffer.position() == theirs.position() && buffer.refills() == theirs.refills();
             if (same_reading && our_state == their_state && bits(our_value) == bits(their_value))
                 return true;
             std::size_t start = before;
