@@ -31,9 +31,27 @@ namespace {
 // of the data.
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
+// A test build reads 1, 2, ... CONSOLE_READ_BYTES bytes of standard input in
+// turn, so that a number, or the white space before it, is cut by the end of
+// a read at every point. 0 is no such limit.
+#ifdef CONSOLE_READ_BYTES
+constexpr std::size_t most_read_bytes = CONSOLE_READ_BYTES;
+#else
+constexpr std::size_t most_read_bytes = 0;
+#endif
+
 // Never destroyed: std::cin uses it up to the very end.
 input_buffer* const standard_input = new input_buffer; // NOLINT(cppcoreguidelines-owning-memory): never freed
 output_buffer standard_output;
+
+// Writes text to standard output as `std::cout << text` does, without the
+// stream's cost for each piece: nothing once the stream has gone bad, and
+// the stream made bad where not all of text went in.
+void put(std::string_view text)
+{
+    if (std::cout.good() && standard_output.put(text) != text.size())
+        std::cout.setstate(std::ios_base::badbit);
+}
 
 }
 
@@ -83,6 +101,15 @@ int output_buffer::sync()
     return write_out() ? 0 : -1;
 }
 
+void input_buffer::keep_row(std::string_view text)
+{
+    const std::size_t newline = text.rfind('\n');
+    if (newline == std::string_view::npos)
+        row_ += text;
+    else
+        row_.assign(text.substr(newline + 1));
+}
+
 std::size_t input_buffer::fill(std::size_t from)
 {
     if (error_ != 0)
@@ -106,7 +133,10 @@ std::size_t input_buffer::fill(std::size_t from)
     }
     if (!input_ready() && !std::cout.flush())
         return 0;
-    const long got = read_input(buffer_ + from, size - from);
+    std::size_t room = size - from;
+    if constexpr (most_read_bytes != 0)
+        room = std::min(room, reads_++ % most_read_bytes + 1);
+    const long got = read_input(buffer_ + from, room);
     if (got < 0) {
         error_ = errno != 0 ? errno : EIO;
         return 0;
@@ -157,17 +187,21 @@ bool read_number(std::string_view prompt, float& value)
     std::istream& in = std::cin;
     std::ostream& out = std::cout;
     for (;;) {
-        out << prompt;
+        put(prompt);
         standard_input->wrote(prompt);
         if (!out)
             return false;
         // What `in >> number` does, with the stream's extraction of a float
-        // but not its cost per number.
+        // but not its cost per number: most numbers are read where they
+        // stand in the buffer.
         float number = 0;
-        if (!in.good())
+        if (!in.good()) {
             in.setstate(std::ios_base::failbit);
-        else
+        } else if (const std::size_t taken = read_buffered_float(standard_input->buffered(), number)) {
+            standard_input->take(taken);
+        } else {
             in.setstate(extract_float(*in.rdbuf(), number));
+        }
         // A number cut short by a failed read is no number.
         if (!in.fail() && standard_input->error() == 0) {
             value = number;
@@ -187,7 +221,7 @@ bool read_number(std::string_view prompt, float& value)
 
 void write(std::string_view text)
 {
-    std::cout << text;
+    put(text);
     standard_input->wrote(text);
 }
 
@@ -195,13 +229,13 @@ void write_number(float value)
 {
     char text[number_chars];
     const std::string_view written(text, static_cast<std::size_t>(format_number(text, value) - text));
-    std::cout.write(written.data(), static_cast<std::streamsize>(written.size()));
+    put(written);
     standard_input->wrote(written);
 }
 
 bool pause(std::string_view shown)
 {
-    std::cout << shown;
+    put(shown);
     standard_input->wrote(shown);
     return read_key(shown);
 }

@@ -40,13 +40,8 @@ public:
     // follow the one before it on its row, when one line answered both.
     void wrote(std::string_view text)
     {
-        if (!edited_)
-            return;
-        const std::size_t newline = text.rfind('\n');
-        if (newline == std::string_view::npos)
-            row_ += text;
-        else
-            row_.assign(text.substr(newline + 1));
+        if (edited_)
+            keep_row(text);
     }
 
     // Says that the window was cleared, leaving the cursor on an empty row.
@@ -55,12 +50,32 @@ public:
         row_.clear();
     }
 
+    // Returns the bytes that have arrived and are not yet taken, the next of
+    // them first: what the stream's next reads will take without reading
+    // standard input.
+    std::string_view buffered() const
+    {
+        return {gptr(), static_cast<std::size_t>(egptr() - gptr())};
+    }
+
+    // Takes the first count of the buffered bytes, as that many reads of
+    // one character would; count is at most their number.
+    void take(std::size_t count)
+    {
+        gbump(static_cast<int>(count));
+    }
+
 protected:
     int_type underflow() override;
     // 1 where a read would return without waiting, else 0: not known.
     std::streamsize showmanyc() override;
 
 private:
+    // Keeps what stands on the cursor's row after text was written, for
+    // wrote; apart from it, so that a program that edits no lines pays only
+    // for the test.
+    void keep_row(std::string_view text);
+
     // Fills buffer from the current position on; returns how many bytes
     // arrived, 0 at the end of the input or when it ended on an error.
     std::size_t fill(std::size_t from);
@@ -68,6 +83,7 @@ private:
     static constexpr std::size_t size = 65536;
     char buffer_[size];
     int error_ = 0;
+    std::size_t reads_ = 0; // reads of standard input made, for the test build's sizes
     bool started_ = false;
     bool edited_ = false;
     std::string row_; // what stands on the cursor's screen row, where lines are edited

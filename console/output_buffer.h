@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <streambuf>
+#include <string_view>
 
 namespace console {
 
@@ -27,6 +28,19 @@ public:
     output_buffer& operator=(const output_buffer&) = delete;
     output_buffer(output_buffer&&) = delete;
     output_buffer& operator=(output_buffer&&) = delete;
+
+    // Writes text as sputn does, copied in one step where it fits, and
+    // returns how much of it went in: less than all where the buffer filled
+    // and could not be written out.
+    std::size_t put(std::string_view text)
+    {
+        if (text.size() <= static_cast<std::size_t>(epptr() - pptr())) {
+            traits_type::copy(pptr(), text.data(), text.size());
+            pbump(static_cast<int>(text.size()));
+            return text.size();
+        }
+        return static_cast<std::size_t>(xsputn(text.data(), static_cast<std::streamsize>(text.size())));
+    }
 
 protected:
     int_type overflow(int_type c) override;

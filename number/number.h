@@ -26,6 +26,15 @@
 // has reported the end of its input it is not asked again.
 std::ios_base::iostate extract_float(std::streambuf& in, float& value);
 
+// Reads one number from text as extract_float reads it from a stream whose
+// next characters are text, with more after them: white space skipped, the
+// same characters taken and the same value. Returns how many characters it
+// took, the white space with them, where the stream would accept the number
+// and it ends before text does, so the character after it is known; else
+// returns 0, leaving value untouched, and extract_float decides. It is
+// extract_float's fast path over what a stream has buffered.
+std::size_t read_buffered_float(std::string_view text, float& value);
+
 // Reads the number at the start of text by the rules of extract_float, but
 // with no white space skipped, and returns how many characters it took; or
 // returns 0, leaving value untouched, if the stream would refuse it.

@@ -1,9 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
 // SPDX-License-Identifier: MIT
 
-// libFuzzer target: extract_float and parse_float against the stream's own
-// extraction of a float, on whatever bytes the fuzzer makes up, read whole
-// and a few characters at a time. Any difference aborts the run.
+// libFuzzer target: extract_float, parse_float and read_buffered_float
+// against the stream's own extraction of a float, on whatever bytes the
+// fuzzer makes up, read whole and a few characters at a time. Any difference
+// aborts the run.
 
 #include <cstdint>
 #include <cstdio>

@@ -1,12 +1,15 @@
 // SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
 // SPDX-License-Identifier: MIT
 
-// extract_float and parse_float against the stream's own extraction of a
-// float, over millions of generated tokens and byte streams: numbers as
-// people type them, every float and every point halfway between two floats
-// written out exactly (where the rounding turns), with digits added beyond
-// them, tokens the stream refuses or stops inside, and random bytes. Each is
-// read from buffers that hand out one, a few or all characters at a time.
+// extract_float, parse_float and read_buffered_float (with extract_float
+// where it declines, as the console reads) against the stream's own
+// extraction of a float, over millions of generated tokens and byte streams:
+// numbers as people type them, every float and every point halfway between
+// two floats written out exactly (where the rounding turns), with digits
+// added beyond them, tokens the stream refuses or stops inside, and random
+// bytes. Each is read from buffers that hand out one, a few or all
+// characters at a time, so numbers and white space meet a buffer's end
+// everywhere.
 
 #include <cmath>
 #include <cstdint>

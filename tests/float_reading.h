@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
 // SPDX-License-Identifier: MIT
 
-// extract_float and parse_float side by side with the stream's own
-// extraction of a float, the reference they must match: shared by the
-// differential test and the fuzz target.
+// extract_float, parse_float and read_buffered_float side by side with the
+// stream's own extraction of a float, the reference they must match: shared
+// by the differential test and the fuzz target.
 #ifndef FLOAT_READING_H
 #define FLOAT_READING_H
 
@@ -45,6 +45,31 @@ public:
     int refills() const
     {
         return refills_;
+    }
+
+    // The characters handed out and not yet taken, and taking count of
+    // them: what read_buffered_float is given, as the console gives it.
+    std::string_view buffered() const
+    {
+        return {gptr(), static_cast<std::size_t>(egptr() - gptr())};
+    }
+
+    void take(std::size_t count)
+    {
+        gbump(static_cast<int>(count));
+    }
+
+    // Puts this buffer, over the same data in chunks of the same size, where
+    // other stands, as if it had been read as other was.
+    void follow(const ChunkBuffer& other)
+    {
+        served_ = other.served_;
+        refills_ = other.refills_;
+        if (other.eback() == nullptr)
+            return;
+        char* const start = data_.data();
+        const char* const theirs = other.data_.data();
+        setg(start + (other.eback() - theirs), start + (other.gptr() - theirs), start + (other.egptr() - theirs));
     }
 
 protected:
@@ -164,73 +189,98 @@ struct Comparison {
     long faults = 0; // differences that were faults of the stream
 };
 
-// Reads data number after number with extract_float and with the stream,
-// each from a ChunkBuffer of its own, until the stream reaches the end; after
-// a refused number both go on from where the stream left off, a character
-// further if it took none. They must agree on every state, value, position
-// and read, but for the faults of the stream.
+// Reads data number after number with the stream and with our readers,
+// each from a ChunkBuffer of its own, until the stream reaches the end:
+// extract_float, and the console's way, read_buffered_float where it reads
+// the number among the characters handed out, else extract_float. After a
+// refused number all go on from where the stream left off, a character
+// further if it took none. Ours must agree with the stream on every state,
+// value, position and read, but for the faults of the stream. Where
+// read_buffered_float declines, the console's way reads as extract_float
+// has just read, and its buffer follows extract_float's.
 inline Comparison compare_stream(std::string_view data, std::size_t chunk, const Faults& faults = {})
 {
     Comparison result;
-    ChunkBuffer ours(data, chunk);
     ChunkBuffer theirs(data, chunk);
     std::istream stream(&theirs);
     stream.imbue(std::locale::classic());
     const auto& ctype = std::use_facet<std::ctype<char>>(std::locale::classic());
+    ChunkBuffer ours(data, chunk);
+    ChunkBuffer console(data, chunk);
     for (;;) {
         const std::size_t before = theirs.position();
-        float our_value = from_bits(untouched);
         float their_value = from_bits(untouched);
-        const std::ios_base::iostate our_state = extract_float(ours, our_value);
         stream >> their_value;
         const std::ios_base::iostate their_state = stream.rdstate();
         ++result.numbers;
-        const bool same_reading = ours.position() == theirs.position() && ours.refills() == theirs.refills();
-        if (!same_reading || our_state != their_state || bits(our_value) != bits(their_value)) {
+        // Whether a reader's reading agrees with the stream's; if not, says
+        // how in result.
+        const auto agrees = [&](const char* reader, const ChunkBuffer& buffer, std::ios_base::iostate our_state,
+                                float our_value) {
+            const bool same_reading = buffer.position() == theirs.position() && buffer.refills() == theirs.refills();
+            if (same_reading && our_state == their_state && bits(our_value) == bits(their_value))
+                return true;
             std::size_t start = before;
             while (start < theirs.position() && ctype.is(std::ctype_base::space, data[start]))
                 ++start;
             const std::string_view token = data.substr(start, theirs.position() - start);
             if (same_reading && stream_fault(faults, token, our_state, our_value, their_value)) {
                 ++result.faults;
-            } else {
-                char report[300];
-                std::snprintf(report, sizeof report,
-                              "number %ld from byte %zu (chunks of %zu): extract_float state %d value %a (bits "
-                              "%08lx) position %zu reads %d; the stream state %d value %a (bits %08lx) "
-                              "position %zu reads %d",
-                              result.numbers, before, chunk, int(our_state), double(our_value),
-                              static_cast<unsigned long>(bits(our_value)), ours.position(), ours.refills(),
-                              int(their_state), double(their_value), static_cast<unsigned long>(bits(their_value)),
-                              theirs.position(), theirs.refills());
-                result.difference = std::string(report) + "\n  in \"" + shown(data) + "\"";
-                return result;
+                return true;
             }
+            char report[300];
+            std::snprintf(report, sizeof report,
+                          "number %ld from byte %zu (chunks of %zu): %s state %d value %a (bits %08lx) position "
+                          "%zu reads %d; the stream state %d value %a (bits %08lx) position %zu reads %d",
+                          result.numbers, before, chunk, reader, int(our_state), double(our_value),
+                          static_cast<unsigned long>(bits(our_value)), buffer.position(), buffer.refills(),
+                          int(their_state), double(their_value), static_cast<unsigned long>(bits(their_value)),
+                          theirs.position(), theirs.refills());
+            result.difference = std::string(report) + "\n  in \"" + shown(data) + "\"";
+            return false;
+        };
+        float our_value = from_bits(untouched);
+        const std::ios_base::iostate our_state = extract_float(ours, our_value);
+        if (!agrees("extract_float", ours, our_state, our_value))
+            return result;
+        float console_value = from_bits(untouched);
+        if (const std::size_t taken = read_buffered_float(console.buffered(), console_value)) {
+            console.take(taken);
+            if (!agrees("read_buffered_float", console, std::ios_base::goodbit, console_value))
+                return result;
+        } else {
+            console.follow(ours);
         }
         if (their_state & std::ios_base::eofbit)
             return result;
         if (their_state & std::ios_base::failbit) {
             stream.clear();
             if (theirs.position() == before) {
-                ours.sbumpc();
                 theirs.sbumpc();
+                ours.sbumpc();
+                console.sbumpc();
             }
         }
     }
 }
 
-// Reads text with read_float and parse_float, and with the stream. The
-// stream's reading counts only if text does not start with white space;
-// read_float must then take what the stream takes, and parse_float succeed
-// exactly where the number is the whole of text. Returns an empty string if
-// they agree on that and on the values (or the difference is a fault of the
-// stream), otherwise a description.
+// Reads text with read_float, parse_float and read_buffered_float, and with
+// the stream. The stream's reading counts for read_float only if text does
+// not start with white space; read_float must then take what the stream
+// takes, and parse_float succeed exactly where the number is the whole of
+// text. read_buffered_float must take what the stream takes, white space and
+// all, exactly where the stream reads a number that ends before text does,
+// and else take nothing. Returns an empty string if they agree on that and
+// on the values (or the difference is a fault of the stream), otherwise a
+// description.
 inline std::string compare_field(std::string_view text, const Faults& faults = {}, long* fault_count = nullptr)
 {
     float prefix_value = from_bits(untouched);
     const std::size_t taken = read_float(text, prefix_value);
     float our_value = from_bits(untouched);
     const bool ours = parse_float(text, our_value);
+    float buffered_value = from_bits(untouched);
+    const std::size_t buffered_taken = read_buffered_float(text, buffered_value);
 
     std::istringstream stream{std::string(text)};
     stream.imbue(std::locale::classic());
@@ -242,23 +292,36 @@ inline std::string compare_field(std::string_view text, const Faults& faults = {
         stream.rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in));
     const bool read = at_start && !stream.fail();
     const bool theirs = read && their_taken == text.size();
+    const bool inside = !stream.fail() && their_taken < text.size();
 
     const bool same_prefix = read ? taken == their_taken && bits(prefix_value) == bits(their_value) : taken == 0;
     const bool same_whole = ours == theirs && (!ours || bits(our_value) == bits(their_value)) &&
         bits(our_value) == bits(ours ? prefix_value : from_bits(untouched));
-    if (same_prefix && same_whole)
+    const bool same_buffered = inside ? buffered_taken == their_taken && bits(buffered_value) == bits(their_value)
+                                      : buffered_taken == 0 && bits(buffered_value) == untouched;
+    if (same_prefix && same_whole && same_buffered)
         return "";
-    if (at_start && taken > 0 && taken == their_taken && bits(our_value) == bits(ours ? prefix_value : our_value) &&
-        stream_fault(faults, text.substr(0, taken), std::ios_base::goodbit, prefix_value, their_value)) {
+    std::size_t start = 0;
+    while (start < their_taken && ctype.is(std::ctype_base::space, text[start]))
+        ++start;
+    const bool fields_agree = (same_prefix && same_whole) ||
+        (at_start && taken > 0 && taken == their_taken && bits(our_value) == bits(ours ? prefix_value : our_value) &&
+         stream_fault(faults, text.substr(0, taken), std::ios_base::goodbit, prefix_value, their_value));
+    const bool buffered_agrees = same_buffered ||
+        (inside && buffered_taken == their_taken &&
+         stream_fault(faults, text.substr(start, their_taken - start), std::ios_base::goodbit, buffered_value,
+                      their_value));
+    if (fields_agree && buffered_agrees) {
         if (fault_count)
             ++*fault_count;
         return "";
     }
-    char report[300];
+    char report[400];
     std::snprintf(report, sizeof report,
-                  "read_float takes %zu characters for %a, parse_float %s %a; the stream %s %zu characters for %a",
-                  taken, double(prefix_value), ours ? "reads" : "refuses", double(our_value),
-                  read ? "takes" : "refuses", their_taken, double(their_value));
+                  "read_float takes %zu characters for %a, parse_float %s %a, read_buffered_float takes %zu for %a; "
+                  "the stream %s %zu characters for %a",
+                  taken, double(prefix_value), ours ? "reads" : "refuses", double(our_value), buffered_taken,
+                  double(buffered_value), stream.fail() ? "refuses" : "takes", their_taken, double(their_value));
     return std::string(report) + "\n  in \"" + shown(text) + "\"";
 }
 
