@@ -171,10 +171,10 @@ public:
         }
         if (settings_.append)
             out.append(piece);
-        if (last) {
+        // A line too long settles nothing, so the format stays as it is:
+        // once it is settled, workers may be reading it.
+        if (last)
             out.append(pending_.tail.data(), pending_.tail_size);
-            format_ = pending_.next;
-        }
     }
 
     void last(std::string_view line, unsigned long number, std::string& out, std::string& messages) override

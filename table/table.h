@@ -128,7 +128,8 @@ quick_plan plan_quickly(const format& format, const settings& settings);
 std::size_t judge_quickly(std::string_view line, const quick_plan& plan, char* tail);
 
 // The verdict on line number of input when it is longer than line_limit
-// bytes: an empty result, and a message.
+// bytes: an empty result, and a message; its next is format, which such a
+// line leaves as it is.
 verdict too_long(unsigned long number, const format& format, std::string_view input, const settings& settings);
 
 // Returns whether an input that starts with start is UTF-16, by its byte
