@@ -28,9 +28,11 @@ constexpr std::size_t chunk_bytes = 65536;
 // written back, stays below it.
 constexpr std::size_t output_bytes = 2 * chunk_bytes;
 
-// Chunks in flight for each thread: one being judged, one waiting to be
-// written.
-constexpr std::size_t chunks_per_job = 2;
+// Chunks in flight for each thread: one being judged, and three more judged
+// or waiting, so that a thread finds work at hand while the writer waits for
+// an earlier chunk, and a thread woken late, as on a busy machine, holds up
+// fewer others.
+constexpr std::size_t chunks_per_job = 4;
 
 // A test build cuts chunks of 1, 2, ... PARALLEL_CHUNK_LINES lines in turn
 // and reads 1, 2, ... PARALLEL_READ_BYTES bytes in turn, so that every rule
