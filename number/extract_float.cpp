@@ -294,15 +294,10 @@ std::size_t read_buffered_float(std::string_view text, float& value)
     std::size_t spaces = 0;
     while (spaces < text.size() && is_space(text[spaces]))
         ++spaces;
-    // read_float's own fast path first, without the call between: nearly
-    // every number typed takes it. A number that reaches the end of text
-    // could go on past it, and only the character after it rules out the
-    // end of the input (eofbit).
-    const std::string_view rest = text.substr(spaces);
+    // A number that reaches the end of text could go on past it, and only
+    // the character after it rules out the end of the input (eofbit).
     float number;
-    std::size_t taken = read_float_quickly(rest, '.', number);
-    if (taken == 0)
-        taken = read_float(rest, number);
+    const std::size_t taken = read_float(text.substr(spaces), number);
     if (taken == 0 || spaces + taken == text.size())
         return 0;
     value = number;

@@ -42,9 +42,9 @@ std::size_t read_float(std::string_view text, float& value);
 
 // Reads the number at the start of text as read_float does, but with mark
 // ('.' or ',') for its decimal point, where it is written as most numbers
-// are: an optional sign, at most 15 significant digits with at most one mark
-// among them, and an optional exponent mark with an optional sign and 1 to 4
-// digits. Returns how many characters it took, or 0, leaving value
+// are: an optional sign, at most 19 digits with at most one mark among them
+// that make an integer below 10^15, and an optional exponent mark with an
+// optional sign and 1 to 4 digits. Returns how many characters it took, or 0, leaving value
 // untouched, where it is not sure: the general rules of read_float, with the
 // mark made a point, then decide. It is read_float's own fast path.
 std::size_t read_float_quickly(std::string_view text, char mark, float& value);
@@ -57,7 +57,8 @@ bool parse_float(std::string_view field, float& value);
 
 // Returns whether c is white space in the classic locale, as the stream
 // skips it before a number: a blank, or a tab, newline, vertical tab, form
-// feed or carriage return. Inline: it is asked of every byte of a batch.
+// feed or carriage return. Inline: it is asked of every byte before a
+// number.
 inline bool is_space(int c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
