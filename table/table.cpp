@@ -169,6 +169,15 @@ void put_result(verdict& verdict, float value, char mark)
     put(verdict, std::string_view(text, static_cast<std::size_t>(write_result(text, value, mark) - text)));
 }
 
+// The fields a line must have for its numbers: up to the last one listed,
+// or as many as the calculation takes.
+std::size_t fields_needed(const settings& settings)
+{
+    if (settings.listed[0] != 0)
+        return *std::max_element(settings.listed.begin(), settings.listed.end());
+    return std::min(settings.calculation->numbers, max_numbers);
+}
+
 // Whether text, a label's field, cannot read as a number whatever the mark:
 // every number begins with a digit, a sign, a point or a comma.
 bool plainly_label(std::string_view text)
@@ -179,37 +188,6 @@ bool plainly_label(std::string_view text)
     return !is_digit(c) && c != '+' && c != '-' && c != '.' && c != ',';
 }
 
-}
-
-line_end find_line_end(std::string_view text)
-{
-    line_end end;
-    if (text.empty())
-        return end;
-    // memchr is the fastest search there is, but for two bytes it takes two
-    // passes, and the LF's may run far past a line that ends in a lone CR:
-    // so both are looked for in a window first, and past it byte by byte.
-    constexpr std::size_t window = 4096;
-    const std::size_t searched = std::min(text.size(), window);
-    const void* const lf = std::memchr(text.data(), '\n', searched);
-    const std::size_t before_lf = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text.data())
-                                     : searched;
-    const void* const cr = std::memchr(text.data(), '\r', before_lf);
-    std::size_t i = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - text.data()) : before_lf;
-    while (i < text.size() && text[i] != '\n' && text[i] != '\r')
-        ++i;
-    end.length = i;
-    end.found = i < text.size();
-    end.next = i;
-    if (end.found) {
-        end.next = i + 1;
-        if (text[i] == '\r') {
-            end.cr = i + 1 == text.size();
-            if (!end.cr && text[i + 1] == '\n')
-                end.next = i + 2;
-        }
-    }
-    return end;
 }
 
 std::string field::unquoted() const
@@ -405,7 +383,7 @@ void decide(verdict& verdict, std::string_view line, unsigned long number, const
     const calculation& calculation = *settings.calculation;
     const std::size_t wanted = std::min(calculation.numbers, max_numbers);
     const bool listed = settings.listed[0] != 0;
-    const std::size_t needed = listed ? *std::max_element(settings.listed.begin(), settings.listed.end()) : wanted;
+    const std::size_t needed = fields_needed(settings);
     // A label in a ';' input must not read as a number with either mark:
     // '6.371' where the mark is a comma could be a grouped 6371.
     const char label_mark = separator == ';' ? 0 : '.';
@@ -510,7 +488,7 @@ quick_plan plan_quickly(const format& format, const settings& settings)
     quick_plan plan;
     const std::size_t wanted = settings.calculation->numbers;
     const bool listed = settings.listed[0] != 0;
-    const std::size_t needed = listed ? *std::max_element(settings.listed.begin(), settings.listed.end()) : wanted;
+    const std::size_t needed = fields_needed(settings);
     plan.separator = format.separator;
     plan.mark = format.separator == ';' ? format.mark : '.';
     // Where a line must have more fields than it may, every line is bad.

@@ -1,12 +1,13 @@
 // SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
 // SPDX-License-Identifier: MIT
 
-// The rules of a batch input, apart from any reading or writing: where a
-// line ends, how a line falls into fields, what the start of an input
-// settles for the rest of it (its format), and what one line gives. Each
-// function here depends on its arguments alone: once the start of an input
-// has settled its format, its lines can be judged in any order, and each
-// gives the same bytes and the same message wherever it is judged.
+// The rules of a batch input, apart from any reading or writing, and apart
+// from where a line ends, which is the engine's (parallel/): how a line
+// falls into fields, what the start of an input settles for the rest of it
+// (its format), and what one line gives. Each function here depends on its
+// arguments alone: once the start of an input has settled its format, its
+// lines can be judged in any order, and each gives the same bytes and the
+// same message wherever it is judged.
 #ifndef TABLE_H
 #define TABLE_H
 
@@ -23,19 +24,6 @@ constexpr std::size_t line_limit = 65536;
 
 // The most numbers a calculation takes.
 constexpr std::size_t max_numbers = 3;
-
-// Where the first line of some text ends.
-struct line_end {
-    std::size_t length = 0; // the line's bytes, not counting its end
-    std::size_t next = 0; // where the next line starts, past the line end
-    bool found = false; // whether the text holds a line end; if not, the line is all of it
-    bool cr = false; // whether the line ended in a CR that is the last byte of text, so an LF may follow
-};
-
-// Finds the end of the first line of text: an LF, a CR-LF, or a lone CR.
-// A CR that is the last byte of text ends the line; the caller skips an LF
-// that starts the text after it (see cr).
-line_end find_line_end(std::string_view text);
 
 // What a calculation makes of the numbers of one line.
 struct calculation {

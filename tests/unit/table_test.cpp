@@ -1,9 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
 // SPDX-License-Identifier: MIT
 
-// The rules of a batch input, one function at a time: line ends, fields and
-// quotes, the separator, numbers and their decimal mark, and the judgement
-// of whole inputs line by line, with a calculation of the tests' own.
+// The rules of a batch input, one function at a time: fields and quotes,
+// the separator, numbers and their decimal mark, and the judgement of whole
+// inputs line by line, with a calculation of the tests' own. Where lines end
+// is the engine's, and tests/unit/parallel_test.cpp tests it.
 
 #include <gtest/gtest.h>
 
@@ -19,32 +20,6 @@
 namespace {
 
 using namespace std::string_view_literals;
-
-TEST(LineEnds, EachKindEndsOneLine)
-{
-    struct case_ {
-        std::string_view text;
-        std::size_t length, next;
-        bool found, cr;
-    };
-    for (const case_& c : std::vector<case_>{
-             {"abc\ndef", 3, 4, true, false},
-             {"abc\r\ndef", 3, 5, true, false},
-             {"abc\rdef", 3, 4, true, false},
-             {"abc\r", 3, 4, true, true}, // the LF may come in the next read
-             {"\n", 0, 1, true, false},
-             {"\r\r\n", 0, 1, true, false},
-             {"abc", 3, 3, false, false},
-             {"", 0, 0, false, false},
-             {"a\x1a\x00z\n"sv, 4, 5, true, false},
-         }) {
-        const table::line_end end = table::find_line_end(c.text);
-        EXPECT_EQ(end.length, c.length) << c.text;
-        EXPECT_EQ(end.next, c.next) << c.text;
-        EXPECT_EQ(end.found, c.found) << c.text;
-        EXPECT_EQ(end.cr, c.cr) << c.text;
-    }
-}
 
 // The fields of line as read, each unquoted, and "!" for a fault at the end.
 std::vector<std::string> split(std::string_view line, char separator)
