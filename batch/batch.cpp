@@ -126,9 +126,7 @@ public:
     {
         char tail[table::tail_chars];
         if (const std::size_t size = table::judge_quickly(line, plan_, tail)) {
-            if (settings_.append)
-                out.append(line);
-            out.append(tail, size);
+            put(line, std::string_view(tail, size), out);
             return;
         }
         give(table::judge(line, number, format_, input_, settings_), line, out, messages);
@@ -152,9 +150,7 @@ public:
             const std::size_t size = line.size() <= table::line_limit ? table::judge_quickly(line, plan_, tail) : 0;
             if (size == 0)
                 break;
-            if (settings_.append)
-                out.append(line);
-            out.append(tail, size);
+            put(line, std::string_view(tail, size), out);
             taken = next;
             ++judged;
         }
@@ -200,9 +196,16 @@ private:
     void give(const table::verdict& verdict, std::string_view line, std::string& out, std::string& messages) const
     {
         complain(verdict.message, messages);
+        put(line, std::string_view(verdict.tail.data(), verdict.tail_size), out);
+    }
+
+    // Appends what line gives to out: the line itself in append mode, then
+    // tail, what its verdict writes after it.
+    void put(std::string_view line, std::string_view tail, std::string& out) const
+    {
         if (settings_.append)
             out.append(line);
-        out.append(verdict.tail.data(), verdict.tail_size);
+        out.append(tail);
     }
 
     void complain(const std::string& message, std::string& messages) const
