@@ -123,6 +123,13 @@ struct line_ends {
         return text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
     }
 
+    // Returns where the text after the line end at at starts, past it: or
+    // the end of text, where at is.
+    static std::size_t past(std::string_view text, std::size_t at)
+    {
+        return at < text.size() ? at + size(text, at) : at;
+    }
+
     // Returns how many line ends the whole lines of text hold.
     unsigned long count(std::string_view text) const
     {
@@ -158,7 +165,7 @@ void judge_part(const lines& work, const line_ends& ends, chunk& chunk, std::siz
         if (end - chunk.judged > longest)
             return;
         work.judge(text.substr(chunk.judged, end - chunk.judged), chunk.next++, chunk.out, chunk.messages);
-        chunk.judged = end < text.size() ? end + line_ends::size(text, end) : end;
+        chunk.judged = line_ends::past(text, end);
     }
 }
 
@@ -202,6 +209,9 @@ private:
     void hand_out_last();
     // Passes over an LF that follows a line ended by a CR.
     void skip_lf();
+    // Moves begin_ past the line end at end of held, the text from begin_
+    // on, noting a CR that an LF read later would belong to.
+    void pass_line_end(std::string_view held, std::size_t end);
     // Takes the bytes from begin_ on as part of a line too long to hold.
     void take_long_line(bool at_end);
     // Puts the size bytes from begin_ on as the next chunk, to be judged here
@@ -315,6 +325,12 @@ void engine::skip_lf()
     }
 }
 
+void engine::pass_line_end(std::string_view held, std::size_t end)
+{
+    after_cr_ = held[end] == '\r' && line_ends::size(held, end) == 1;
+    begin_ += line_ends::past(held, end);
+}
+
 void engine::hand_out(bool all)
 {
     skip_lf();
@@ -331,8 +347,7 @@ void engine::hand_out(bool all)
             if (end == held.npos || end > longest_)
                 break;
             settled_ = work_.settle(held.substr(0, end), line_++, out_now_, messages_now_);
-            after_cr_ = held[end] == '\r' && line_ends::size(held, end) == 1;
-            begin_ += end + line_ends::size(held, end);
+            pass_line_end(held, end);
             if (out_now_.size() + messages_now_.size() >= output_bytes && !write(out_now_, messages_now_))
                 return;
             continue;
@@ -346,14 +361,14 @@ void engine::hand_out(bool all)
         if (most_chunk_lines > 0) {
             std::size_t wanted = 1 + put_ % std::max<std::size_t>(most_chunk_lines, 1);
             for (std::size_t at = ends_.find(held, 0); at < within; at = ends_.find(held, cut)) {
-                cut = at + line_ends::size(held, at);
+                cut = line_ends::past(held, at);
                 if (--wanted == 0) {
                     full = true;
                     break;
                 }
             }
         } else if (const std::size_t last = ends_.find_last(held, within); last != held.npos) {
-            cut = last + line_ends::size(held, last);
+            cut = line_ends::past(held, last);
         }
         if (!full && !all)
             break;
@@ -361,7 +376,7 @@ void engine::hand_out(bool all)
             const std::size_t end = ends_.find(held, 0);
             if (end == held.npos || end > longest_)
                 break;
-            cut = end + line_ends::size(held, end);
+            cut = line_ends::past(held, end);
         }
         put_chunk(cut);
         if (!outcome_.written)
@@ -403,8 +418,7 @@ void engine::take_long_line(bool at_end)
     work_.long_line(held.substr(0, end), line_, long_line_starts_, last, out_now_, messages_now_);
     long_line_starts_ = false;
     if (end < held.size()) {
-        after_cr_ = held[end] == '\r' && line_ends::size(held, end) == 1;
-        begin_ += end + line_ends::size(held, end);
+        pass_line_end(held, end);
     } else {
         begin_ = end_;
     }
@@ -510,7 +524,7 @@ void engine::finish_here(chunk& chunk)
             // Held whole since it fitted in the chunk, and taken whole.
             work_.long_line(chunk.text.substr(chunk.judged, end - chunk.judged), chunk.next++, true, true, chunk.out,
                             chunk.messages);
-            chunk.judged = end < chunk.text.size() ? end + line_ends::size(chunk.text, end) : end;
+            chunk.judged = line_ends::past(chunk.text, end);
         }
     }
 }
