@@ -27,8 +27,8 @@ constexpr char end_of_file_mark = '\x1A';
 
 // An input as a stream buffer for the engine, read through
 // console::read_descriptor a chunk at a time. It says a read might wait
-// (in_avail 0) where source_may_wait does, and remembers why a read failed,
-// which ends it.
+// (in_avail 0) where console::descriptor_ready does not say it would not, and
+// remembers why a read failed, which ends it.
 class source_buffer : public std::streambuf {
 public:
     explicit source_buffer(int descriptor)
@@ -80,7 +80,7 @@ protected:
 
     std::streamsize showmanyc() override
     {
-        return ended_ ? -1 : source_may_wait(descriptor_) ? 0 : 1;
+        return ended_ ? -1 : console::descriptor_ready(descriptor_) ? 1 : 0;
     }
 
 private:

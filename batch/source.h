@@ -2,10 +2,10 @@
 // SPDX-License-Identifier: MIT
 
 // The inputs of batch mode as the platform opens them, for
-// console::read_descriptor to read: bytes as they are in the file or the
-// pipe, with no line ends translated and no byte taken for the end of the
-// input. Each platform has its own implementation file; CMake picks the one
-// to build.
+// console::read_descriptor to read and console::descriptor_ready to tell
+// whether a read would wait: bytes as they are in the file or the pipe, with
+// no line ends translated and no byte taken for the end of the input. Each
+// platform has its own implementation file; CMake picks the one to build.
 #ifndef BATCH_SOURCE_H
 #define BATCH_SOURCE_H
 
@@ -16,10 +16,6 @@ namespace batch {
 // Opens the file named name (UTF-8) for reading, or takes standard input for
 // "-", and returns its descriptor; or returns -1 with errno set.
 int open_source(const std::string& name);
-
-// Returns whether a read of descriptor might wait for its bytes; where the
-// platform cannot tell, says true.
-bool source_may_wait(int descriptor);
 
 // Closes what open_source opened; standard input stays open.
 void close_source(int descriptor);

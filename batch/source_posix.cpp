@@ -1,14 +1,13 @@
 // SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
 // SPDX-License-Identifier: MIT
 
-// The inputs of batch mode on a POSIX system. Standard input is shared with
-// the shell and the rest of a pipeline, so its flags are never changed: one
-// left non-blocking is waited on with poll.
+// The inputs of batch mode on a POSIX system, opened with open(2). Standard
+// input is shared with the shell and the rest of a pipeline, so it is never
+// opened again nor closed.
 
 #include <cerrno>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include "source.h"
@@ -24,12 +23,6 @@ int open_source(const std::string& name)
         if (descriptor >= 0 || errno != EINTR)
             return descriptor;
     }
-}
-
-bool source_may_wait(int descriptor)
-{
-    pollfd ready{descriptor, POLLIN, 0};
-    return ::poll(&ready, 1, 0) != 1;
 }
 
 void close_source(int descriptor)

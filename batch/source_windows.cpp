@@ -36,25 +36,6 @@ int open_source(const std::string& name)
     return _wopen(wide.c_str(), _O_RDONLY | _O_BINARY);
 }
 
-bool source_may_wait(int descriptor)
-{
-    // A file never waits, nor a pipe with bytes in it; for anything else, a
-    // console above all, it cannot be told, and a read may wait.
-    // The C runtime hands the handle out as an integer.
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
-    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor));
-    switch (::GetFileType(handle)) {
-    case FILE_TYPE_DISK:
-        return false;
-    case FILE_TYPE_PIPE: {
-        DWORD waiting = 0;
-        return !::PeekNamedPipe(handle, nullptr, 0, nullptr, &waiting, nullptr) || waiting == 0;
-    }
-    default:
-        return true;
-    }
-}
-
 void close_source(int descriptor)
 {
     if (descriptor != 0)

@@ -34,10 +34,15 @@ bool write_all(int fd, const char* data, std::size_t size)
     return true;
 }
 
+bool descriptor_ready(int descriptor)
+{
+    pollfd ready{descriptor, POLLIN, 0};
+    return ::poll(&ready, 1, 0) == 1;
+}
+
 bool input_ready()
 {
-    pollfd ready{STDIN_FILENO, POLLIN, 0};
-    return ::poll(&ready, 1, 0) == 1;
+    return descriptor_ready(STDIN_FILENO);
 }
 
 long read_descriptor(int descriptor, char* buffer, std::size_t size)

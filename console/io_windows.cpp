@@ -19,19 +19,37 @@
 
 namespace console {
 
-bool input_ready()
+namespace {
+
+// Whether a read of handle would return without waiting: a file's never
+// waits, nor a pipe's with bytes in it; for anything else, a console above
+// all, it cannot be told.
+bool handle_ready(HANDLE handle)
 {
-    const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
-    switch (::GetFileType(input)) {
+    switch (::GetFileType(handle)) {
     case FILE_TYPE_DISK:
         return true;
     case FILE_TYPE_PIPE: {
         DWORD waiting = 0;
-        return ::PeekNamedPipe(input, nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0;
+        return ::PeekNamedPipe(handle, nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0;
     }
     default:
         return false;
     }
+}
+
+}
+
+bool descriptor_ready(int descriptor)
+{
+    // The C runtime hands the handle out as an integer.
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
+    return handle_ready(reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor)));
+}
+
+bool input_ready()
+{
+    return handle_ready(::GetStdHandle(STD_INPUT_HANDLE));
 }
 
 long read_descriptor(int descriptor, char* buffer, std::size_t size)

@@ -15,8 +15,13 @@
 
 namespace console {
 
-// Returns whether a read of standard input would return without waiting.
-// Where the platform cannot tell, says false.
+// Returns whether a read of descriptor would return without waiting.
+// Where the platform cannot tell, says false. Batch mode asks it of its
+// inputs too.
+bool descriptor_ready(int descriptor);
+
+// Returns whether a read of standard input would return without waiting, as
+// descriptor_ready does.
 bool input_ready();
 
 // Reads at most size bytes of descriptor into buffer, waiting for the first
