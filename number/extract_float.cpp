@@ -306,37 +306,34 @@ std::size_t read_buffered_float(std::string_view text, float& value)
 
 namespace {
 
-// The digits from p on, before end or the first character that is no digit,
-// added to w as in w * 10^count + digits; returns the end of them. (Eight at
-// a time in a word was no quicker: the numbers people type are short.)
-const char* take_digits(const char* p, const char* const end, std::uint64_t& w)
-{
-    for (; p != end && is_digit(*p); ++p)
-        w = w * 10 + static_cast<std::uint64_t>(*p - '0');
-    return p;
-}
-
-}
-
-std::size_t read_float_quickly(std::string_view text, char mark, float& value)
+// read_float_quickly, and where bounded is false its twin for text that a
+// line end follows, which never looks at end: the scan stops at a character
+// that cannot continue a number, and an LF or a CR cannot. That saves a test
+// of every digit, the most frequent step of batch mode.
+template <bool bounded>
+std::size_t read_plainly(const char* const start, const char* const end, char mark, float& value)
 {
     // The stream takes exactly these characters (the scan above takes them
     // the same way, with a point for mark), and the value is then w * 10^q
     // with w below 10^15, which convert_quickly rounds once or declines.
-    const char* const start = text.data();
-    const char* const end = start + text.size();
+    const auto more = [end](const char* at) { return !bounded || at != end; };
+    const auto take_digits = [more](const char* p, std::uint64_t& w) {
+        for (; more(p) && is_digit(*p); ++p)
+            w = w * 10 + static_cast<std::uint64_t>(*p - '0');
+        return p;
+    };
     const char* p = start;
-    const bool negative = p != end && *p == '-';
-    if (p != end && (*p == '-' || *p == '+'))
+    const bool negative = more(p) && *p == '-';
+    if (more(p) && (*p == '-' || *p == '+'))
         ++p;
     std::uint64_t w = 0;
     const char* const integer = p;
-    p = take_digits(p, end, w);
+    p = take_digits(p, w);
     long digits = p - integer;
     long long q = 0;
-    if (p != end && *p == mark) {
+    if (more(p) && *p == mark) {
         const char* const fraction = ++p;
-        p = take_digits(p, end, w);
+        p = take_digits(p, w);
         q = fraction - p;
         digits += p - fraction;
     }
@@ -344,14 +341,14 @@ std::size_t read_float_quickly(std::string_view text, char mark, float& value)
     // exact, whatever zeros led it.
     if (digits == 0 || digits > 19 || w >= 1'000'000'000'000'000)
         return 0;
-    if (p != end && (*p == 'e' || *p == 'E')) {
+    if (more(p) && (*p == 'e' || *p == 'E')) {
         ++p;
-        const bool exponent_negative = p != end && *p == '-';
-        if (p != end && (*p == '-' || *p == '+'))
+        const bool exponent_negative = more(p) && *p == '-';
+        if (more(p) && (*p == '-' || *p == '+'))
             ++p;
         int exponent = 0;
         int exponent_digits = 0;
-        for (; p != end && is_digit(*p) && exponent_digits < 5; ++p, ++exponent_digits)
+        for (; more(p) && is_digit(*p) && exponent_digits < 5; ++p, ++exponent_digits)
             exponent = exponent * 10 + (*p - '0');
         // A mark with no digits makes the stream refuse the token; a long
         // exponent is left to the general rules.
@@ -364,6 +361,18 @@ std::size_t read_float_quickly(std::string_view text, char mark, float& value)
         return 0;
     value = negative ? -magnitude : magnitude;
     return static_cast<std::size_t>(p - start);
+}
+
+}
+
+std::size_t read_float_quickly(std::string_view text, char mark, float& value)
+{
+    return read_plainly<true>(text.data(), text.data() + text.size(), mark, value);
+}
+
+std::size_t read_float_before_line_end(std::string_view text, char mark, float& value)
+{
+    return read_plainly<false>(text.data(), text.data() + text.size(), mark, value);
 }
 
 std::size_t read_float(std::string_view text, float& value)

@@ -31,6 +31,14 @@ constexpr std::array<char, 200> digit_pairs = [] {
     return pairs;
 }();
 
+// The digits of n, below 100, as two bytes of a word, the first the lower.
+std::uint64_t pair(std::size_t n)
+{
+    std::uint16_t two;
+    std::memcpy(&two, digit_pairs.data() + 2 * n, 2);
+    return two;
+}
+
 // Returns magnitude * 10^(5 - exponent), rounded once, or a negative number
 // where 10^(5 - exponent) is not an exact double.
 double scaled_to_six_digits(double magnitude, int exponent)
@@ -96,21 +104,22 @@ char* format_quickly(char* out, float value)
     if (digits < 100000 || digits >= 1000000)
         return nullptr;
 
-    // The six digits two at a time from a table, with room after them for
-    // the copies of eight below; the first is not 0, and only the trailing
-    // zeros are dropped. The output has room for eight past any end here.
-    char six[16] = {};
+    // The six digits two at a time from a table, and "00" after them, in one
+    // word, the first digit in its lowest byte, that is stored whole: built
+    // in a buffer of bytes, it would be read back before the bytes reach it.
+    // The first digit is not 0, and only the trailing zeros are dropped:
+    // kept is one past the last byte that is not a '0'. The output has room
+    // for sixteen past any end here.
+    static_assert(std::endian::native == std::endian::little, "the first digit is the word's lowest byte");
     const std::size_t high = digits / 10000, middle = digits / 100 % 100, low = digits % 100;
-    std::memcpy(six, digit_pairs.data() + 2 * high, 2);
-    std::memcpy(six + 2, digit_pairs.data() + 2 * middle, 2);
-    std::memcpy(six + 4, digit_pairs.data() + 2 * low, 2);
-    int kept = low != 0 ? 6 : middle != 0 ? 4 : 2;
-    kept -= six[kept - 1] == '0';
+    const std::uint64_t six = pair(high) | pair(middle) << 16 | pair(low) << 32 | std::uint64_t(0x3030) << 48;
+    const int kept = (71 - std::countl_zero(six ^ 0x3030303030303030)) / 8;
     if (exponent < -4 || exponent >= 6) {
-        *out++ = six[0];
+        *out++ = static_cast<char>(six);
         if (kept > 1) {
             *out++ = '.';
-            std::memcpy(out, six + 1, 8);
+            const std::uint64_t rest = six >> 8;
+            std::memcpy(out, &rest, 8);
             out += kept - 1;
         }
         *out++ = 'e';
@@ -120,22 +129,21 @@ char* format_quickly(char* out, float value)
         std::memcpy(out, digit_pairs.data() + 2 * size, 2);
         return out + 2;
     }
-    if (exponent < 0) {
-        // 0.0001 to 0.9: the zeros and then the digits.
-        constexpr std::array<char, 8> zeros{'0', '.', '0', '0', '0', '0', '0', '0'};
-        std::memcpy(out, zeros.data(), zeros.size());
-        out += 1 - exponent;
-        std::memcpy(out, six, 8);
-        return out + kept;
-    }
-    std::memcpy(out, six, 8);
-    out += exponent + 1;
-    if (kept > exponent + 1) {
-        *out++ = '.';
-        std::memcpy(out, six + exponent + 1, 8);
-        out += kept - exponent - 1;
-    }
-    return out;
+    // 0.0001 to 999999, written the same way whatever the exponent, since
+    // which one a value has differs from one to the next: the zeros of
+    // 0.000 that a value below 1 starts with, then the digits, and a point
+    // among them after the first exponent + 1 where that is before the end;
+    // below 1 it goes after all eight, where nothing reads it.
+    constexpr std::array<char, 8> zeros{'0', '.', '0', '0', '0', '0', '0', '0'};
+    std::memcpy(out, zeros.data(), zeros.size());
+    const int leading = exponent < 0 ? 1 - exponent : 0;
+    const int point = exponent < 0 ? 8 : exponent + 1;
+    char* const start = out + leading;
+    std::memcpy(start, &six, 8);
+    const std::uint64_t after = point < 8 ? six >> (8 * point) : 0;
+    std::memcpy(start + point + 1, &after, 8);
+    start[point] = '.';
+    return start + (exponent < 0 ? kept : kept > point ? kept + 1 : point);
 }
 
 // Writes value, an infinity or NaN, as the stream spells it, which differs

@@ -507,7 +507,13 @@ quick_plan plan_quickly(const format& format, const settings& settings)
     return plan;
 }
 
-std::size_t judge_quickly(std::string_view line, const quick_plan& plan, char* tail)
+namespace {
+
+// judge_quickly, and where line_end_follows is true its twin for a line that
+// its line end follows in memory, which reads numbers without a look at
+// where the line ends.
+template <bool line_end_follows>
+std::size_t judge_plainly(std::string_view line, const quick_plan& plan, char* tail)
 {
     if (plan.calculation == nullptr)
         return 0;
@@ -537,8 +543,9 @@ std::size_t judge_quickly(std::string_view line, const quick_plan& plan, char* t
         const quick_plan::role role = plan.roles[field];
         if (role.numbers != 0) {
             float value;
-            const std::size_t taken = read_float_quickly(std::string_view(p, static_cast<std::size_t>(end - p)),
-                                                         plan.mark, value);
+            const std::string_view rest(p, static_cast<std::size_t>(end - p));
+            const std::size_t taken = line_end_follows ? read_float_before_line_end(rest, plan.mark, value)
+                                                       : read_float_quickly(rest, plan.mark, value);
             if (taken == 0)
                 return 0;
             p += taken;
@@ -583,5 +590,17 @@ std::size_t judge_quickly(std::string_view line, const quick_plan& plan, char* t
     out = write_result(out, result, plan.mark);
     *out++ = '\n';
     return static_cast<std::size_t>(out - tail);
+}
+
+}
+
+std::size_t judge_quickly(std::string_view line, const quick_plan& plan, char* tail)
+{
+    return judge_plainly<false>(line, plan, tail);
+}
+
+std::size_t judge_quickly_before_line_end(std::string_view line, const quick_plan& plan, char* tail)
+{
+    return judge_plainly<true>(line, plan, tail);
 }
 }

@@ -115,6 +115,11 @@ quick_plan plan_quickly(const format& format, const settings& settings);
 // sure, and judge decides.
 std::size_t judge_quickly(std::string_view line, const quick_plan& plan, char* tail);
 
+// Judges line as judge_quickly does, where line is followed in memory by its
+// line end, an LF or a CR-LF, as in a batch input's buffer; quicker, since
+// its numbers are read without a look at where it ends.
+std::size_t judge_quickly_before_line_end(std::string_view line, const quick_plan& plan, char* tail);
+
 // The verdict on line number of input when it is longer than line_limit
 // bytes: an empty result, and a message; its next is format, which such a
 // line leaves as it is.
