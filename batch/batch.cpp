@@ -147,7 +147,9 @@ public:
             if (line.ends_with('\r'))
                 line.remove_suffix(1);
             char tail[table::tail_chars];
-            const std::size_t size = line.size() <= table::line_limit ? table::judge_quickly_before_line_end(line, plan_, tail) : 0;
+            const std::size_t size = line.size() <= table::line_limit
+                ? table::judge_quickly_before_line_end(line, plan_, tail)
+                : 0;
             if (size == 0)
                 break;
             put(line, std::string_view(tail, size), out);

@@ -512,8 +512,7 @@ namespace {
 // judge_quickly, and where line_end_follows is true its twin for a line that
 // its line end follows in memory, which reads numbers without a look at
 // where the line ends.
-template <bool line_end_follows>
-std::size_t judge_plainly(std::string_view line, const quick_plan& plan, char* tail)
+template <bool line_end_follows> std::size_t judge_plainly(std::string_view line, const quick_plan& plan, char* tail)
 {
     if (plan.calculation == nullptr)
         return 0;

@@ -336,9 +336,19 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
                             const std::size_t size = table::judge_quickly(
                                 line, table::plan_quickly(format, settings), tail);
                             ++tried;
+                            // The twin for a line its line end follows gives
+                            // the same, and declines the same lines.
+                            const std::string ended = line + (random() % 2 == 0 ? "\n" : "\r\n");
+                            char tail_before_end[table::tail_chars];
+                            EXPECT_EQ(table::judge_quickly_before_line_end(
+                                          std::string_view(ended).substr(0, line.size()),
+                                          table::plan_quickly(format, settings), tail_before_end),
+                                      size)
+                                << "'" << line << "'";
                             if (size == 0)
                                 continue;
                             ++quick;
+                            EXPECT_EQ(std::string_view(tail_before_end, size), std::string_view(tail, size));
                             const table::verdict verdict = table::judge(line, 7, format, "in", settings);
                             EXPECT_EQ(std::string_view(tail, size),
                                       std::string_view(verdict.tail.data(), verdict.tail_size))
