@@ -39,13 +39,10 @@ std::uint64_t pair(std::size_t n)
     return two;
 }
 
-// Returns magnitude * 10^(5 - exponent), rounded once, or a negative number
-// where 10^(5 - exponent) is not an exact double.
-double scaled_to_six_digits(double magnitude, int exponent)
+// Returns magnitude * 10^shift, rounded once, for a shift whose power of
+// ten is an exact double.
+double scaled_by(double magnitude, int shift)
 {
-    const int shift = 5 - exponent;
-    if (shift < -largest_exact_power || shift > largest_exact_power)
-        return -1;
     return shift >= 0 ? magnitude * powers_of_ten[shift] : magnitude / powers_of_ten[-shift];
 }
 
@@ -81,21 +78,27 @@ char* format_quickly(char* out, float value)
 {
     // 10^exponent <= value < 10^(exponent + 1), from the binary exponent
     // (log10(2) ~ 1233 / 4096), too low by at most one, and then the table.
+    // The value is scaled both ways while the table is read, and the one
+    // the table asks for is taken: each step waits on the one before, and
+    // the digits wait on them all.
     const int binary = int(std::bit_cast<std::uint32_t>(value) >> 23) - 127;
     if (binary < -126)
         return nullptr; // a denormal
-    int exponent = (binary * 1233) >> 12;
-    if (exponent < lowest_exponent || exponent > highest_exponent)
+    const int estimate = (binary * 1233) >> 12;
+    if (estimate < lowest_exponent || estimate + 1 > highest_exponent)
         return nullptr;
-    exponent += value >= decades[static_cast<std::size_t>(exponent + 1 - lowest_exponent)];
-    const double scaled = scaled_to_six_digits(value, exponent);
-    if (scaled < 0)
+    const bool above = value >= decades[static_cast<std::size_t>(estimate + 1 - lowest_exponent)];
+    const auto as_is = std::bit_cast<std::uint64_t>(scaled_by(value, 5 - estimate));
+    const auto one_up = std::bit_cast<std::uint64_t>(scaled_by(value, 4 - estimate));
+    const double scaled = std::bit_cast<double>(above ? one_up : as_is);
+    int exponent = estimate + above;
+    // Adding 2^52 rounds to an integer, ties to even, which the low bits
+    // then hold: the sum is below 2^53, where doubles are one apart.
+    const double shifted = scaled + 0x1p52;
+    std::uint32_t digits =
+        static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(shifted) - std::bit_cast<std::uint64_t>(0x1p52));
+    if (std::fabs((shifted - 0x1p52) - scaled) == 0.5)
         return nullptr;
-    // Adding and taking away 2^52 rounds to an integer, ties to even.
-    const double rounded = (scaled + 0x1p52) - 0x1p52;
-    if (scaled - double(static_cast<std::uint32_t>(scaled)) == 0.5)
-        return nullptr;
-    std::uint32_t digits = static_cast<std::uint32_t>(rounded);
     if (digits == 1000000) {
         // Rounded up into the next decade: 999999.5 and more.
         digits = 100000;
@@ -111,7 +114,8 @@ char* format_quickly(char* out, float value)
     // kept is one past the last byte that is not a '0'. The output has room
     // for sixteen past any end here.
     static_assert(std::endian::native == std::endian::little, "the first digit is the word's lowest byte");
-    const std::size_t high = digits / 10000, middle = digits / 100 % 100, low = digits % 100;
+    const std::size_t hundreds = digits / 100, high = digits / 10000;
+    const std::size_t middle = hundreds - 100 * high, low = digits - 100 * hundreds;
     const std::uint64_t six = pair(high) | pair(middle) << 16 | pair(low) << 32 | std::uint64_t(0x3030) << 48;
     const int kept = (71 - std::countl_zero(six ^ 0x3030303030303030)) / 8;
     if (exponent < -4 || exponent >= 6) {
