@@ -208,16 +208,27 @@ bool convert_quickly(std::uint64_t w, long long q, float& magnitude)
     if (q < -largest_exact_power)
         return false;
     // Between 10^-22 and 2^53 * 10^22: a normal float, far from both ends.
-    // Both ways are worked out and one is taken, which costs less than
-    // guessing wrong which one a number needs.
-    const double up = exact_w * powers_of_ten[q >= 0 ? q : 0];
-    const double down = exact_w / powers_of_ten[q >= 0 ? 0 : -q];
-    const double scaled = q >= 0 ? up : down;
+    // Halfway between two floats, the 29 bits of a double that a float has
+    // no room for are a one and then zeros.
+    const auto dropped = [](double scaled) {
+        return std::bit_cast<std::uint64_t>(scaled) & ((std::uint64_t(1) << 29) - 1);
+    };
+    const std::uint64_t halfway = std::uint64_t(1) << 28;
+    if (q < 0) {
+        // w times the double nearest 10^q is within two double steps of the
+        // exact value (each rounding is within 2^-53 of it, and a step is at
+        // least 2^-53 of a double); where no halfway point between floats
+        // is within four steps of it, the exact value rounds to the same
+        // float. Else w is divided by 10^-q, which rounds once.
+        const double near = exact_w * tenths[-q];
+        if (dropped(near) - halfway + 4 > 8) {
+            magnitude = static_cast<float>(near);
+            return true;
+        }
+    }
+    const double scaled = q >= 0 ? exact_w * powers_of_ten[q] : exact_w / powers_of_ten[-q];
     magnitude = static_cast<float>(scaled);
-    // Halfway between two floats, the 29 bits of the double that a float
-    // has no room for are a one and then zeros.
-    const std::uint64_t dropped = std::bit_cast<std::uint64_t>(scaled) & ((std::uint64_t(1) << 29) - 1);
-    return dropped != std::uint64_t(1) << 28;
+    return dropped(scaled) != halfway;
 }
 
 // Converts token as __convert_to_v converts the stream's text with strtof:
