@@ -95,8 +95,8 @@ char* format_quickly(char* out, float value)
     // Adding 2^52 rounds to an integer, ties to even, which the low bits
     // then hold: the sum is below 2^53, where doubles are one apart.
     const double shifted = scaled + 0x1p52;
-    std::uint32_t digits =
-        static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(shifted) - std::bit_cast<std::uint64_t>(0x1p52));
+    std::uint32_t digits = static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(shifted) -
+                                                      std::bit_cast<std::uint64_t>(0x1p52));
     if (std::fabs((shifted - 0x1p52) - scaled) == 0.5)
         return nullptr;
     if (digits == 1000000) {
