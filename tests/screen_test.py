@@ -624,7 +624,13 @@ class LineEditing(unittest.TestCase):
             s.type(digits)
             s.press("Left", "Left", "Left", "Left", "Left")
             line = DISTANCE + digits
-            s.wait(lambda lines: lines[2:4] == [line[:80], line[80:]], "the line, wrapped")
+            # The keys taken before the window changes: a line drawn for 80
+            # columns that reaches the terminal after it has rewrapped the
+            # screen at 30 lands a row off, in any editor, as no program can
+            # know when its output is read.
+            s.wait(lambda lines: lines[2:4] == [line[:80], line[80:]]
+                   and s.cursor() == ((len(line) - 5) % 80, 2 + (len(line) - 5) // 80),
+                   "the line, wrapped, the cursor five back")
             s.resize(30, 30)
             s.wait(lambda lines: sum(line[:30] in row for row in lines) == 1
                    and "".join(lines[lines.index(line[:30]):]) == line, "the line at 30 columns")
