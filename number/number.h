@@ -44,9 +44,10 @@ std::size_t read_float(std::string_view text, float& value);
 // ('.' or ',') for its decimal point, where it is written as most numbers
 // are: an optional sign, at most 19 digits with at most one mark among them
 // that make an integer below 10^15, and an optional exponent mark with an
-// optional sign and 1 to 4 digits. Returns how many characters it took, or 0, leaving value
-// untouched, where it is not sure: the general rules of read_float, with the
-// mark made a point, then decide. It is read_float's own fast path.
+// optional sign and 1 to 4 digits. Returns how many characters it took, or
+// 0, leaving value untouched, where it is not sure: the general rules of
+// read_float, with the mark made a point, then decide. It is read_float's
+// own fast path.
 std::size_t read_float_quickly(std::string_view text, char mark, float& value);
 
 // Reads the number at the start of text as read_float_quickly does, where
