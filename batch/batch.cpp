@@ -3,6 +3,7 @@
 
 #include "batch.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -81,6 +82,28 @@ protected:
     std::streamsize showmanyc() override
     {
         return ended_ ? -1 : console::descriptor_ready(descriptor_) ? 1 : 0;
+    }
+
+    // Gives what is held, or else what one read gives, read straight into
+    // s: copying every byte of a large input a second time would cost as
+    // much as reading it. One read at most, so that it waits only where
+    // in_avail said it might.
+    std::streamsize xsgetn(char* s, std::streamsize n) override
+    {
+        const std::streamsize held = std::min(n, static_cast<std::streamsize>(egptr() - gptr()));
+        if (held > 0) {
+            std::memcpy(s, gptr(), static_cast<std::size_t>(held));
+            gbump(static_cast<int>(held));
+            return held;
+        }
+        if (ended_ || n <= 0)
+            return 0;
+        const long got = console::read_descriptor(descriptor_, s, static_cast<std::size_t>(n));
+        if (got <= 0) {
+            end(got);
+            return 0;
+        }
+        return got;
     }
 
 private:

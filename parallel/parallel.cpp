@@ -34,6 +34,10 @@ constexpr std::size_t output_bytes = 2 * chunk_bytes;
 // fewer others.
 constexpr std::size_t chunks_per_job = 4;
 
+// What the first read of an input asks for, where the input does not say
+// how much it holds; each later one asks for up to as much again as is held.
+constexpr std::size_t first_read_bytes = 4096;
+
 // A test build cuts chunks of 1, 2, ... PARALLEL_CHUNK_LINES lines in turn
 // and reads 1, 2, ... PARALLEL_READ_BYTES bytes in turn, so that every rule
 // meets a chunk boundary and a read that ends inside a line. 0 is no such
@@ -301,7 +305,7 @@ bool engine::read()
         if (!outcome_.written)
             return false;
     }
-    if (ready < 0 || std::streambuf::traits_type::eq_int_type(in_.sgetc(), std::streambuf::traits_type::eof()))
+    if (ready < 0)
         return false;
     // Room from end_ on, once what is left is moved to the front.
     if (begin_ > 0) {
@@ -309,13 +313,19 @@ bool engine::read()
         end_ -= begin_;
         begin_ = 0;
     }
+    // The buffer is zeroed as it grows, so it grows only as the input
+    // proves to need it: a small input zeroes no more than it holds.
     std::size_t wanted = std::min(most_held_ - end_, chunk_bytes);
-    wanted = std::min(wanted, static_cast<std::size_t>(std::max<std::streamsize>(in_.in_avail(), 1)));
+    wanted = std::min(wanted,
+                      std::max({buffer_.size() - end_, end_, first_read_bytes, static_cast<std::size_t>(ready)}));
     if (most_read_bytes > 0)
         wanted = std::min(wanted, 1 + reads_++ % std::max<std::size_t>(most_read_bytes, 1));
     if (buffer_.size() < end_ + wanted)
         buffer_.resize(end_ + wanted);
-    end_ += static_cast<std::size_t>(in_.sgetn(buffer_.data() + end_, static_cast<std::streamsize>(wanted)));
+    const std::streamsize got = in_.sgetn(buffer_.data() + end_, static_cast<std::streamsize>(wanted));
+    if (got <= 0)
+        return false;
+    end_ += static_cast<std::size_t>(got);
     return true;
 }
 

@@ -93,7 +93,8 @@ struct outcome {
 // order and each chunk's messages after its output. Before a read that may
 // wait (where in.in_avail() is 0), every line read so far is judged and
 // written and out is flushed, so a program feeding one line at a time gets
-// its answer before it sends the next. Worker threads start only once the
+// its answer before it sends the next; in.sgetn must therefore give what in
+// holds, or else what one read gives, and not wait for more. Worker threads start only once the
 // input holds more than one chunk, and all have ended when this returns.
 // Memory stays within a bound set by setup.jobs, whatever the input. A failed
 // write to out stops everything at once, nothing more is read or written,

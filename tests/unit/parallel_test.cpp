@@ -313,6 +313,17 @@ protected:
         return traits_type::to_int_type(current_[0]);
     }
 
+    // One part at most, as a program's input gives what one read gets.
+    std::streamsize xsgetn(char* s, std::streamsize n) override
+    {
+        if (gptr() == egptr() && traits_type::eq_int_type(underflow(), traits_type::eof()))
+            return 0;
+        const std::streamsize held = std::min(n, static_cast<std::streamsize>(egptr() - gptr()));
+        std::copy(gptr(), gptr() + held, s);
+        gbump(static_cast<int>(held));
+        return held;
+    }
+
 private:
     std::vector<std::string> parts_;
     const output& out_;
