@@ -26,6 +26,10 @@ constexpr std::size_t chunk = 65536;
 // last byte of a file.
 constexpr char end_of_file_mark = '\x1A';
 
+// How much longer than its results so far the plain run keeps its output,
+// so that it resizes it once for many lines.
+constexpr std::size_t spare_bytes = 512;
+
 // An input as a stream buffer for the engine, read through
 // console::read_descriptor a chunk at a time. It says a read might wait
 // (in_avail 0) where console::descriptor_ready does not say it would not, and
@@ -158,8 +162,12 @@ public:
     std::size_t judge_plain(std::string_view text, std::size_t limit, std::string& out,
                             unsigned long& judged) const override
     {
+        // The results are written straight into out, which is kept a little
+        // longer than what is written so far: resizing it now and then costs
+        // less than appending a result at a time.
         std::size_t taken = 0;
-        while (out.size() < limit) {
+        std::size_t written = out.size();
+        while (written < limit) {
             const void* const lf = std::memchr(text.data() + taken, '\n', text.size() - taken);
             if (lf == nullptr)
                 break;
@@ -169,16 +177,22 @@ public:
             std::string_view line = text.substr(taken, next - 1 - taken);
             if (line.ends_with('\r'))
                 line.remove_suffix(1);
-            char tail[table::tail_chars];
-            const std::size_t size = line.size() <= table::line_limit
-                ? table::judge_quickly_before_line_end(line, plan_, tail)
-                : 0;
+            if (line.size() > table::line_limit)
+                break;
+            const std::size_t copied = settings_.append ? line.size() : 0;
+            if (out.size() - written < copied + table::tail_chars)
+                out.resize(written + copied + table::tail_chars + spare_bytes);
+            char* const at = out.data() + written;
+            const std::size_t size = table::judge_quickly_before_line_end(line, plan_, at + copied);
             if (size == 0)
                 break;
-            put(line, std::string_view(tail, size), out);
+            if (copied != 0)
+                std::memcpy(at, line.data(), copied);
+            written += copied + size;
             taken = next;
             ++judged;
         }
+        out.resize(written);
         return taken;
     }
 
