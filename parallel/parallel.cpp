@@ -28,11 +28,25 @@ constexpr std::size_t chunk_bytes = 65536;
 // written back, stays below it.
 constexpr std::size_t output_bytes = 2 * chunk_bytes;
 
-// Chunks in flight for each thread: one being judged, and three more judged
-// or waiting, so that a thread finds work at hand while the writer waits for
-// an earlier chunk, and a thread woken late, as on a busy machine, holds up
-// fewer others.
-constexpr std::size_t chunks_per_job = 4;
+// Chunks in flight for each thread, at most: one being judged, and more
+// judged or waiting, so that a thread finds work at hand while the writer
+// waits for an earlier chunk. On a busy machine a thread can be held up for
+// milliseconds, and every other one then works on only as far as the chunks
+// in flight reach.
+constexpr std::size_t chunks_per_job = 16;
+
+// What new strings for a chunk are counted as holding until it is judged.
+constexpr std::size_t new_chunk_memory = chunk_bytes + output_bytes;
+
+// Chunks in flight for each thread that memory_per_job cannot stop.
+constexpr std::size_t least_chunks_per_job = 2;
+
+// The memory that the chunks' text and output may hold for each thread, as
+// their strings' capacities count it: as many chunks are in flight as fit.
+// Beyond it, each chunk being judged may grow by what one chunk can give,
+// and the strings of a written chunk are given up only once they are
+// output_bytes beyond it.
+constexpr std::size_t memory_per_job = std::size_t(1) << 20;
 
 // What the first read of an input asks for, where the input does not say
 // how much it holds; each later one asks for up to as much again as is held.
@@ -63,6 +77,21 @@ struct chunk {
     std::string out;
     std::string messages;
     bool done = false; // whether a worker has finished with it
+    std::size_t counted = 0; // the memory its strings held when last counted
+
+    // Returns the memory its strings hold.
+    std::size_t memory() const
+    {
+        return storage.capacity() + out.capacity() + messages.capacity();
+    }
+};
+
+// The strings of a chunk that is written, kept for a later one.
+struct chunk_memory {
+    std::string storage;
+    std::string out;
+    std::string messages;
+    std::size_t counted = 0;
 };
 
 // Counts the bytes of text that are byte: sixteen byte-wide counters side by
@@ -187,6 +216,7 @@ public:
         , ends_{setup.cr_ends_lines}
         , most_held_(chunk_bytes + setup.longest + 1)
         , slots_(jobs_ > 1 ? jobs_ * chunks_per_job : 1)
+        , most_memory_(jobs_ * memory_per_job)
     {
         // Taken untouched and filled only as far as input arrives: zeroing
         // it all would cost a small input more than the rest of its run.
@@ -230,6 +260,15 @@ private:
     void write_until(unsigned long until);
     // Finishes judging a chunk here and writes it.
     void finish_here(chunk& chunk);
+    // Gives next, a slot whose chunk is written, strings to hold a chunk in:
+    // those of a chunk written earlier, or new ones while the memory allows,
+    // or else those of the oldest chunk in flight once it is written.
+    void provide(chunk& next);
+    // Takes back the strings of written, a chunk just written: kept for a
+    // later chunk, or given up where the chunks hold more than allowed.
+    void take_back(chunk& written);
+    // Counts chunk as holding memory; under mutex_.
+    void count(chunk& chunk, std::size_t memory);
     // Writes text to out (messages to messages); false once a write failed.
     bool write(std::string& text, std::string& messages);
     void start_workers();
@@ -263,6 +302,8 @@ private:
     // to be written; before the workers start, the one chunk put is judged
     // here instead once the input shows it is the only one.
     std::vector<chunk> slots_;
+    std::vector<chunk_memory> spare_; // strings of written chunks, for later ones
+    const std::size_t most_memory_; // what the chunks' strings may hold in all
     unsigned long put_ = 0;
     unsigned long written_ = 0;
     std::string out_now_; // what the calling thread's own judging gave
@@ -276,6 +317,7 @@ private:
     unsigned long published_ = 0; // chunks workers may take
     unsigned long taken_ = 0; // chunks workers have taken
     bool stopping_ = false;
+    std::size_t memory_ = 0; // what the chunks' strings hold, as last counted
 };
 
 outcome engine::run()
@@ -313,9 +355,11 @@ bool engine::read()
         end_ -= begin_;
         begin_ = 0;
     }
-    // The buffer is zeroed as it grows, so it grows only as the input
-    // proves to need it: a small input zeroes no more than it holds.
-    std::size_t wanted = std::min(most_held_ - end_, chunk_bytes);
+    // A chunk's worth, so that a chunk's text holds little more than it
+    // needs; more only for a line that a chunk cannot hold. The buffer is
+    // zeroed as it grows, so it grows only as the input proves to need it:
+    // a small input zeroes no more than it holds.
+    std::size_t wanted = end_ < chunk_bytes ? chunk_bytes - end_ : std::min(most_held_ - end_, chunk_bytes);
     wanted = std::min(wanted,
                       std::max({buffer_.size() - end_, end_, first_read_bytes, static_cast<std::size_t>(ready)}));
     if (most_read_bytes > 0)
@@ -466,6 +510,9 @@ void engine::put_chunk(std::size_t size)
     if (!outcome_.written)
         return;
     chunk& next = slots_[put_ % slots_.size()];
+    provide(next);
+    if (!outcome_.written)
+        return;
     if (begin_ == 0) {
         // The buffer becomes the chunk's, and the slot's old storage the
         // buffer, with the rest of what was read; never made smaller than it
@@ -483,6 +530,10 @@ void engine::put_chunk(std::size_t size)
     next.next = line_;
     next.done = false;
     line_ += ends_.count(next.text);
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        count(next, std::max(next.counted, next.memory()));
+    }
     ++put_;
     // The workers start with the second chunk of an input.
     if (workers_.empty() && put_ - written_ > 1)
@@ -521,8 +572,67 @@ void engine::write_until(unsigned long until)
             chunk_done_.wait(lock, [&next] { return next.done; });
         }
         finish_here(next);
+        take_back(next);
         ++written_;
     }
+}
+
+void engine::provide(chunk& next)
+{
+    for (;;) {
+        if (!spare_.empty()) {
+            chunk_memory& spare = spare_.back();
+            next.storage = std::move(spare.storage);
+            next.out = std::move(spare.out);
+            next.messages = std::move(spare.messages);
+            next.counted = spare.counted;
+            spare_.pop_back();
+            return;
+        }
+        if (put_ - written_ < jobs_ * least_chunks_per_job) {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            count(next, new_chunk_memory);
+            return;
+        }
+        {
+            // New strings are counted at what a chunk's text and output
+            // may hold until a worker has filled them.
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (memory_ + new_chunk_memory <= most_memory_) {
+                count(next, new_chunk_memory);
+                return;
+            }
+        }
+        write_until(written_ + 1);
+        if (!outcome_.written)
+            return;
+    }
+}
+
+void engine::take_back(chunk& written)
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    count(written, written.memory());
+    written.text = std::string_view();
+    // Given up only well beyond what new strings are taken within, so that
+    // a chunk that grew a little does not cost new strings for the next.
+    if (memory_ > most_memory_ + output_bytes) {
+        memory_ -= written.counted;
+        written.counted = 0;
+        written.storage = std::string();
+        written.out = std::string();
+        written.messages = std::string();
+        return;
+    }
+    spare_.push_back(
+        {std::move(written.storage), std::move(written.out), std::move(written.messages), written.counted});
+    written.counted = 0;
+}
+
+void engine::count(chunk& chunk, std::size_t memory)
+{
+    memory_ = memory_ - chunk.counted + memory;
+    chunk.counted = memory;
 }
 
 void engine::finish_here(chunk& chunk)
@@ -602,6 +712,7 @@ void engine::worker()
         lock.unlock();
         judge_part(work_, ends_, next, longest_);
         lock.lock();
+        count(next, next.memory());
         next.done = true;
         chunk_done_.notify_one();
     }
