@@ -33,20 +33,21 @@ constexpr std::size_t output_bytes = 2 * chunk_bytes;
 // waits for an earlier chunk. On a busy machine a thread can be held up for
 // milliseconds, and every other one then works on only as far as the chunks
 // in flight reach.
-constexpr std::size_t chunks_per_job = 16;
-
-// What new strings for a chunk are counted as holding until it is judged.
-constexpr std::size_t new_chunk_memory = chunk_bytes + output_bytes;
+constexpr std::size_t chunks_per_job = 32;
 
 // Chunks in flight for each thread that memory_per_job cannot stop.
 constexpr std::size_t least_chunks_per_job = 2;
 
 // The memory that the chunks' text and output may hold for each thread, as
 // their strings' capacities count it: as many chunks are in flight as fit.
-// Beyond it, each chunk being judged may grow by what one chunk can give,
-// and the strings of a written chunk are given up only once they are
-// output_bytes beyond it.
-constexpr std::size_t memory_per_job = std::size_t(1) << 20;
+// New strings count as chunk_bytes of text and output_bytes of output until
+// a worker has filled them. Beyond it, each chunk being judged may grow by
+// what one chunk can give, and the strings of a written chunk are given up
+// only once they are output_bytes beyond it. A chunk judged to its end
+// gives up its text at once, as the writer needs only its output: while a
+// held-up thread keeps the writer waiting, most chunks in flight hold only
+// their output, and so many more are.
+constexpr std::size_t memory_per_job = std::size_t(5) << 18; // 1.25 MB
 
 // What the first read of an input asks for, where the input does not say
 // how much it holds; each later one asks for up to as much again as is held.
@@ -86,12 +87,10 @@ struct chunk {
     }
 };
 
-// The strings of a chunk that is written, kept for a later one.
-struct chunk_memory {
-    std::string storage;
+// The output strings of a chunk that is written, kept for a later one.
+struct chunk_output {
     std::string out;
     std::string messages;
-    std::size_t counted = 0;
 };
 
 // Counts the bytes of text that are byte: sixteen byte-wide counters side by
@@ -261,14 +260,17 @@ private:
     // Finishes judging a chunk here and writes it.
     void finish_here(chunk& chunk);
     // Gives next, a slot whose chunk is written, strings to hold a chunk in:
-    // those of a chunk written earlier, or new ones while the memory allows,
-    // or else those of the oldest chunk in flight once it is written.
+    // spare ones, or new ones while the memory allows, or else those of the
+    // oldest chunk in flight once it is written.
     void provide(chunk& next);
     // Takes back the strings of written, a chunk just written: kept for a
     // later chunk, or given up where the chunks hold more than allowed.
     void take_back(chunk& written);
     // Counts chunk as holding memory; under mutex_.
     void count(chunk& chunk, std::size_t memory);
+    // Puts the text of judged, a chunk judged to its end, with the spare
+    // ones; under mutex_.
+    void give_up_text(chunk& judged);
     // Writes text to out (messages to messages); false once a write failed.
     bool write(std::string& text, std::string& messages);
     void start_workers();
@@ -302,7 +304,6 @@ private:
     // to be written; before the workers start, the one chunk put is judged
     // here instead once the input shows it is the only one.
     std::vector<chunk> slots_;
-    std::vector<chunk_memory> spare_; // strings of written chunks, for later ones
     const std::size_t most_memory_; // what the chunks' strings may hold in all
     unsigned long put_ = 0;
     unsigned long written_ = 0;
@@ -317,7 +318,9 @@ private:
     unsigned long published_ = 0; // chunks workers may take
     unsigned long taken_ = 0; // chunks workers have taken
     bool stopping_ = false;
-    std::size_t memory_ = 0; // what the chunks' strings hold, as last counted
+    std::size_t memory_ = 0; // what the chunks' strings and the spare ones hold, as last counted
+    std::vector<std::string> spare_texts_; // texts of chunks judged to their end, for later ones
+    std::vector<chunk_output> spare_outputs_; // outputs of chunks written, for later ones
 };
 
 outcome engine::run()
@@ -579,29 +582,37 @@ void engine::write_until(unsigned long until)
 
 void engine::provide(chunk& next)
 {
+    bool text = false;
+    bool output = false;
     for (;;) {
-        if (!spare_.empty()) {
-            chunk_memory& spare = spare_.back();
-            next.storage = std::move(spare.storage);
-            next.out = std::move(spare.out);
-            next.messages = std::move(spare.messages);
-            next.counted = spare.counted;
-            spare_.pop_back();
-            return;
-        }
-        if (put_ - written_ < jobs_ * least_chunks_per_job) {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            count(next, new_chunk_memory);
-            return;
-        }
         {
-            // New strings are counted at what a chunk's text and output
-            // may hold until a worker has filled them.
             const std::lock_guard<std::mutex> lock(mutex_);
-            if (memory_ + new_chunk_memory <= most_memory_) {
-                count(next, new_chunk_memory);
-                return;
+            if (!text && !spare_texts_.empty()) {
+                next.storage = std::move(spare_texts_.back());
+                spare_texts_.pop_back();
+                next.counted += next.storage.capacity();
+                text = true;
             }
+            if (!output && !spare_outputs_.empty()) {
+                next.out = std::move(spare_outputs_.back().out);
+                next.messages = std::move(spare_outputs_.back().messages);
+                spare_outputs_.pop_back();
+                next.counted += next.out.capacity() + next.messages.capacity();
+                output = true;
+            }
+            const bool few = put_ - written_ < jobs_ * least_chunks_per_job;
+            if (!text && (few || memory_ + chunk_bytes <= most_memory_)) {
+                memory_ += chunk_bytes;
+                next.counted += chunk_bytes;
+                text = true;
+            }
+            if (!output && (few || memory_ + output_bytes <= most_memory_)) {
+                memory_ += output_bytes;
+                next.counted += output_bytes;
+                output = true;
+            }
+            if (text && output)
+                return;
         }
         write_until(written_ + 1);
         if (!outcome_.written)
@@ -618,15 +629,24 @@ void engine::take_back(chunk& written)
     // a chunk that grew a little does not cost new strings for the next.
     if (memory_ > most_memory_ + output_bytes) {
         memory_ -= written.counted;
-        written.counted = 0;
         written.storage = std::string();
         written.out = std::string();
         written.messages = std::string();
-        return;
+    } else {
+        if (written.storage.capacity() > std::string().capacity())
+            spare_texts_.push_back(std::move(written.storage));
+        spare_outputs_.push_back({std::move(written.out), std::move(written.messages)});
     }
-    spare_.push_back(
-        {std::move(written.storage), std::move(written.out), std::move(written.messages), written.counted});
     written.counted = 0;
+}
+
+void engine::give_up_text(chunk& judged)
+{
+    count(judged, judged.memory());
+    judged.counted -= judged.storage.capacity();
+    spare_texts_.push_back(std::move(judged.storage));
+    judged.text = std::string_view();
+    judged.judged = 0;
 }
 
 void engine::count(chunk& chunk, std::size_t memory)
@@ -712,7 +732,10 @@ void engine::worker()
         lock.unlock();
         judge_part(work_, ends_, next, longest_);
         lock.lock();
-        count(next, next.memory());
+        if (next.judged == next.text.size())
+            give_up_text(next);
+        else
+            count(next, next.memory());
         next.done = true;
         chunk_done_.notify_one();
     }
