@@ -276,7 +276,13 @@ bool read_input(const char* program, std::string_view input, int descriptor, con
                 unsigned jobs, bool& written)
 {
     source_buffer source(descriptor);
-    if (table::utf16(source.start(2))) {
+    // A second byte is waited for only where the first could begin a
+    // UTF-16 mark: a program feeding one line at a time may send nothing
+    // more before the answer to a first line that is empty.
+    std::string_view start = source.start(1);
+    if (start.starts_with('\xFF') || start.starts_with('\xFE'))
+        start = source.start(2);
+    if (table::utf16(start)) {
         diagnostics::complain(program, table::place(input, 1) + " UTF-16 input: save it as UTF-8");
         return false;
     }

@@ -482,7 +482,8 @@ class Streams(unittest.TestCase):
         child = subprocess.Popen(argv(SKYREND) + with_jobs(["--batch"]), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                  stderr=subprocess.PIPE, start_new_session=True)
         try:
-            for line, printed in SKY_GOOD[:5] + [("n/a 1", ""), ("", "")]:
+            # An empty first line too, which a first byte alone ends.
+            for line, printed in [("", "")] + SKY_GOOD[:5] + [("n/a 1", ""), ("", "")]:
                 child.stdin.write(line.encode() + b"\n")
                 child.stdin.flush()
                 wanted, seen = as_written(printed.encode() + b"\n"), b""
