@@ -162,9 +162,11 @@ public:
     std::size_t judge_plain(std::string_view text, std::size_t limit, std::string& out,
                             unsigned long& judged) const override
     {
-        // The results are written straight into out, which is kept a little
-        // longer than what is written so far: resizing it now and then costs
-        // less than appending a result at a time.
+        // The results go into out through room kept a little longer than
+        // what is written so far, each copied whole, tail_chars at a time:
+        // resizing out now and then costs less than appending a result at a
+        // time. Room is made only once a line is judged, as after a line
+        // left to judge the next may be one too.
         std::size_t taken = 0;
         std::size_t written = out.size();
         while (written < limit) {
@@ -177,22 +179,25 @@ public:
             std::string_view line = text.substr(taken, next - 1 - taken);
             if (line.ends_with('\r'))
                 line.remove_suffix(1);
-            if (line.size() > table::line_limit)
-                break;
-            const std::size_t copied = settings_.append ? line.size() : 0;
-            if (out.size() - written < copied + table::tail_chars)
-                out.resize(written + copied + table::tail_chars + spare_bytes);
-            char* const at = out.data() + written;
-            const std::size_t size = table::judge_quickly_before_line_end(line, plan_, at + copied);
+            char tail[table::tail_chars];
+            const std::size_t size = line.size() <= table::line_limit
+                ? table::judge_quickly_before_line_end(line, plan_, tail)
+                : 0;
             if (size == 0)
                 break;
+            const std::size_t copied = settings_.append ? line.size() : 0;
+            if (out.size() - written < copied + sizeof tail)
+                out.resize(written + copied + sizeof tail + spare_bytes);
+            char* const at = out.data() + written;
             if (copied != 0)
                 std::memcpy(at, line.data(), copied);
+            std::memcpy(at + copied, tail, sizeof tail);
             written += copied + size;
             taken = next;
             ++judged;
         }
-        out.resize(written);
+        if (out.size() != written)
+            out.resize(written);
         return taken;
     }
 
