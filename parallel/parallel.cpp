@@ -93,12 +93,14 @@ struct chunk_output {
     std::string messages;
 };
 
-// Counts the bytes of text that are byte: sixteen byte-wide counters side by
-// side, which the compiler keeps in one vector register, each taking at most
-// 255 before they are summed, so none can overflow.
+// Counts the bytes of text that are byte: thirty-two byte-wide counters side
+// by side, which the compiler keeps in two vector registers, each taking at
+// most 255 before they are summed, so none can overflow. With sixteen, g++
+// -O3 unrolled the loop into sixteen registers' worth, spilled them, and
+// took four times as long.
 unsigned long count_byte(std::string_view text, char byte)
 {
-    constexpr std::size_t lanes = 16;
+    constexpr std::size_t lanes = 32;
     unsigned long count = 0;
     std::size_t i = 0;
     while (i < text.size()) {
