@@ -28,26 +28,11 @@ constexpr std::size_t chunk_bytes = 65536;
 // written back, stays below it.
 constexpr std::size_t output_bytes = 2 * chunk_bytes;
 
-// Chunks in flight for each thread, at most: one being judged, and more
-// judged or waiting, so that a thread finds work at hand while the writer
-// waits for an earlier chunk. On a busy machine a thread can be held up for
-// milliseconds, and every other one then works on only as far as the chunks
-// in flight reach.
-constexpr std::size_t chunks_per_job = 32;
-
-// Chunks in flight for each thread that memory_per_job cannot stop.
-constexpr std::size_t least_chunks_per_job = 2;
-
-// The memory that the chunks' text and output may hold for each thread, as
-// their strings' capacities count it: as many chunks are in flight as fit.
-// New strings count as chunk_bytes of text and output_bytes of output until
-// a worker has filled them. Beyond it, each chunk being judged may grow by
-// what one chunk can give, and the strings of a written chunk are given up
-// only once they are output_bytes beyond it. A chunk judged to its end
-// gives up its text at once, as the writer needs only its output: while a
-// held-up thread keeps the writer waiting, most chunks in flight hold only
-// their output, and so many more are.
-constexpr std::size_t memory_per_job = std::size_t(5) << 18; // 1.25 MB
+// Chunks in flight for each thread: one being judged, and three more judged
+// or waiting, so that a thread finds work at hand while the writer waits for
+// an earlier chunk, and a thread woken late, as on a busy machine, holds up
+// fewer others.
+constexpr std::size_t chunks_per_job = 4;
 
 // What the first read of an input asks for, where the input does not say
 // how much it holds; each later one asks for up to as much again as is held.
@@ -78,19 +63,6 @@ struct chunk {
     std::string out;
     std::string messages;
     bool done = false; // whether a worker has finished with it
-    std::size_t counted = 0; // the memory its strings held when last counted
-
-    // Returns the memory its strings hold.
-    std::size_t memory() const
-    {
-        return storage.capacity() + out.capacity() + messages.capacity();
-    }
-};
-
-// The output strings of a chunk that is written, kept for a later one.
-struct chunk_output {
-    std::string out;
-    std::string messages;
 };
 
 // Counts the bytes of text that are byte: thirty-two byte-wide counters side
@@ -217,7 +189,6 @@ public:
         , ends_{setup.cr_ends_lines}
         , most_held_(chunk_bytes + setup.longest + 1)
         , slots_(jobs_ > 1 ? jobs_ * chunks_per_job : 1)
-        , most_memory_(jobs_ * memory_per_job)
     {
         // Taken untouched and filled only as far as input arrives: zeroing
         // it all would cost a small input more than the rest of its run.
@@ -261,18 +232,6 @@ private:
     void write_until(unsigned long until);
     // Finishes judging a chunk here and writes it.
     void finish_here(chunk& chunk);
-    // Gives next, a slot whose chunk is written, strings to hold a chunk in:
-    // spare ones, or new ones while the memory allows, or else those of the
-    // oldest chunk in flight once it is written.
-    void provide(chunk& next);
-    // Takes back the strings of written, a chunk just written: kept for a
-    // later chunk, or given up where the chunks hold more than allowed.
-    void take_back(chunk& written);
-    // Counts chunk as holding memory; under mutex_.
-    void count(chunk& chunk, std::size_t memory);
-    // Puts the text of judged, a chunk judged to its end, with the spare
-    // ones; under mutex_.
-    void give_up_text(chunk& judged);
     // Writes text to out (messages to messages); false once a write failed.
     bool write(std::string& text, std::string& messages);
     void start_workers();
@@ -306,7 +265,6 @@ private:
     // to be written; before the workers start, the one chunk put is judged
     // here instead once the input shows it is the only one.
     std::vector<chunk> slots_;
-    const std::size_t most_memory_; // what the chunks' strings may hold in all
     unsigned long put_ = 0;
     unsigned long written_ = 0;
     std::string out_now_; // what the calling thread's own judging gave
@@ -320,9 +278,6 @@ private:
     unsigned long published_ = 0; // chunks workers may take
     unsigned long taken_ = 0; // chunks workers have taken
     bool stopping_ = false;
-    std::size_t memory_ = 0; // what the chunks' strings and the spare ones hold, as last counted
-    std::vector<std::string> spare_texts_; // texts of chunks judged to their end, for later ones
-    std::vector<chunk_output> spare_outputs_; // outputs of chunks written, for later ones
 };
 
 outcome engine::run()
@@ -515,9 +470,6 @@ void engine::put_chunk(std::size_t size)
     if (!outcome_.written)
         return;
     chunk& next = slots_[put_ % slots_.size()];
-    provide(next);
-    if (!outcome_.written)
-        return;
     if (begin_ == 0) {
         // The buffer becomes the chunk's, and the slot's old storage the
         // buffer, with the rest of what was read; never made smaller than it
@@ -535,10 +487,6 @@ void engine::put_chunk(std::size_t size)
     next.next = line_;
     next.done = false;
     line_ += ends_.count(next.text);
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        count(next, std::max(next.counted, next.memory()));
-    }
     ++put_;
     // The workers start with the second chunk of an input.
     if (workers_.empty() && put_ - written_ > 1)
@@ -577,84 +525,8 @@ void engine::write_until(unsigned long until)
             chunk_done_.wait(lock, [&next] { return next.done; });
         }
         finish_here(next);
-        take_back(next);
         ++written_;
     }
-}
-
-void engine::provide(chunk& next)
-{
-    bool text = false;
-    bool output = false;
-    for (;;) {
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            if (!text && !spare_texts_.empty()) {
-                next.storage = std::move(spare_texts_.back());
-                spare_texts_.pop_back();
-                next.counted += next.storage.capacity();
-                text = true;
-            }
-            if (!output && !spare_outputs_.empty()) {
-                next.out = std::move(spare_outputs_.back().out);
-                next.messages = std::move(spare_outputs_.back().messages);
-                spare_outputs_.pop_back();
-                next.counted += next.out.capacity() + next.messages.capacity();
-                output = true;
-            }
-            const bool few = put_ - written_ < jobs_ * least_chunks_per_job;
-            if (!text && (few || memory_ + chunk_bytes <= most_memory_)) {
-                memory_ += chunk_bytes;
-                next.counted += chunk_bytes;
-                text = true;
-            }
-            if (!output && (few || memory_ + output_bytes <= most_memory_)) {
-                memory_ += output_bytes;
-                next.counted += output_bytes;
-                output = true;
-            }
-            if (text && output)
-                return;
-        }
-        write_until(written_ + 1);
-        if (!outcome_.written)
-            return;
-    }
-}
-
-void engine::take_back(chunk& written)
-{
-    const std::lock_guard<std::mutex> lock(mutex_);
-    count(written, written.memory());
-    written.text = std::string_view();
-    // Given up only well beyond what new strings are taken within, so that
-    // a chunk that grew a little does not cost new strings for the next.
-    if (memory_ > most_memory_ + output_bytes) {
-        memory_ -= written.counted;
-        written.storage = std::string();
-        written.out = std::string();
-        written.messages = std::string();
-    } else {
-        if (written.storage.capacity() > std::string().capacity())
-            spare_texts_.push_back(std::move(written.storage));
-        spare_outputs_.push_back({std::move(written.out), std::move(written.messages)});
-    }
-    written.counted = 0;
-}
-
-void engine::give_up_text(chunk& judged)
-{
-    count(judged, judged.memory());
-    judged.counted -= judged.storage.capacity();
-    spare_texts_.push_back(std::move(judged.storage));
-    judged.text = std::string_view();
-    judged.judged = 0;
-}
-
-void engine::count(chunk& chunk, std::size_t memory)
-{
-    memory_ = memory_ - chunk.counted + memory;
-    chunk.counted = memory;
 }
 
 void engine::finish_here(chunk& chunk)
@@ -734,10 +606,6 @@ void engine::worker()
         lock.unlock();
         judge_part(work_, ends_, next, longest_);
         lock.lock();
-        if (next.judged == next.text.size())
-            give_up_text(next);
-        else
-            count(next, next.memory());
         next.done = true;
         chunk_done_.notify_one();
     }

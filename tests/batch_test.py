@@ -639,35 +639,44 @@ class Jobs(unittest.TestCase):
     @unittest.skipIf(WINDOWS or SANITIZED or JOBS or not os.path.exists("/proc/self/status"),
                      "the program's own memory, in Linux /proc, with chunks of full size")
     def test_memory_with_many_jobs_stays_within_its_bound(self):
-        # Each line written back, so that each chunk holds its text and as
-        # much output again; read from a file and written to /dev/null,
-        # which keep up with any number of jobs, and quoted, so that the
-        # jobs fall behind the reading and as many chunks are in flight as
-        # memory allows. 8 jobs keep within 4 MB and 2 MB for each further
-        # job. The peak so far, which /proc tells while the program runs,
-        # is read until it ends.
-        path = os.path.join(self.folder, "quoted.txt")
-        with open(path, "wb") as f:
-            f.write(b'"5.972e24" "6371"\n"7.342e22" "1737.4"\n' * 1500000)
-        peak = 0
-        with open(path, "rb") as stdin:
-            child = subprocess.Popen(argv(SKYREND) + ["--batch", "-a", "-j", "8"], stdin=stdin,
-                                     stdout=subprocess.DEVNULL, start_new_session=True)
-            try:
-                while child.poll() is None:
+        # Inputs read from a file and written to /dev/null, which keep up
+        # with any number of jobs, so that the jobs fall behind the reading
+        # and every chunk in flight is full: each line written back, and
+        # quoted, so that each takes the general rules' longer way; and
+        # chunks of short good lines, whose results outgrow their text, in
+        # turn with chunks of bad lines with long messages. Any number of
+        # jobs keeps within 4 MB and 2 MB for each further job. The peak so
+        # far, which /proc tells while the program runs, is read until it
+        # ends.
+        quoted = b'"5.972e24" "6371"\n"7.342e22" "1737.4"\n' * 1500000
+        good, bad = b"1,2\n" * 16384, (b"\x01" * 80 + b",1\n") * 789
+        turns = b"1,2\n" + (good + bad) * 320
+        for name, data, options, jobs in (("quoted", quoted, ["-a"], 8), ("in turn", turns, [], 2),
+                                          ("in turn", turns, [], 8)):
+            with self.subTest(input=name, jobs=jobs):
+                path = os.path.join(self.folder, "input.txt")
+                with open(path, "wb") as f:
+                    f.write(data)
+                peak = 0
+                with open(path, "rb") as stdin:
+                    child = subprocess.Popen(argv(SKYREND) + ["--batch", "-j", str(jobs)] + options, stdin=stdin,
+                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                             start_new_session=True)
                     try:
-                        with open(f"/proc/{child.pid}/status") as status:
-                            found = re.search(r"VmHWM:\s*(\d+) kB", status.read())
-                    except OSError:
-                        break
-                    if found:
-                        peak = max(peak, int(found.group(1)))
-            finally:
-                child.kill()
-                child.wait()
-        self.assertEqual(child.returncode, 0)
-        self.assertGreater(peak, 0)
-        self.assertLess(peak, (4 + 2 * 7) * 1024, "peak kB")
+                        while child.poll() is None:
+                            try:
+                                with open(f"/proc/{child.pid}/status") as status:
+                                    found = re.search(r"VmHWM:\s*(\d+) kB", status.read())
+                            except OSError:
+                                break
+                            if found:
+                                peak = max(peak, int(found.group(1)))
+                    finally:
+                        child.kill()
+                        child.wait()
+                self.assertEqual(child.returncode, 0 if name == "quoted" else 1)
+                self.assertGreater(peak, 0)
+                self.assertLess(peak, (4 + 2 * (jobs - 1)) * 1024, "peak kB")
 
     def test_a_failed_write_ends_every_job(self):
         path = self.big_input()
