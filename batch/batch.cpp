@@ -26,6 +26,10 @@ constexpr std::size_t chunk = 65536;
 // last byte of a file.
 constexpr char end_of_file_mark = '\x1A';
 
+// The least that a request of the input reads straight into where it is
+// wanted, not into its own buffer first.
+constexpr std::streamsize direct_read_bytes = 4096;
+
 // How much longer than its results so far the plain run keeps its output,
 // so that it resizes it once for many lines.
 constexpr std::size_t spare_bytes = 512;
@@ -88,26 +92,29 @@ protected:
         return ended_ ? -1 : console::descriptor_ready(descriptor_) ? 1 : 0;
     }
 
-    // Gives what is held, or else what one read gives, read straight into
-    // s: copying every byte of a large input a second time would cost as
-    // much as reading it. One read at most, so that it waits only where
-    // in_avail said it might.
+    // Gives what is held, or else what one read gives: read straight into
+    // s where n is a chunk's worth, as copying every byte of a large input
+    // a second time would cost as much as reading it, and else into the
+    // buffer, as a read for every few bytes would cost a call each. One
+    // read at most, so that it waits only where in_avail said it might.
     std::streamsize xsgetn(char* s, std::streamsize n) override
     {
+        if (n <= 0 || (gptr() == egptr() && n >= direct_read_bytes)) {
+            if (ended_ || n <= 0)
+                return 0;
+            const long got = console::read_descriptor(descriptor_, s, static_cast<std::size_t>(n));
+            if (got <= 0) {
+                end(got);
+                return 0;
+            }
+            return got;
+        }
+        if (gptr() == egptr() && traits_type::eq_int_type(underflow(), traits_type::eof()))
+            return 0;
         const std::streamsize held = std::min(n, static_cast<std::streamsize>(egptr() - gptr()));
-        if (held > 0) {
-            std::memcpy(s, gptr(), static_cast<std::size_t>(held));
-            gbump(static_cast<int>(held));
-            return held;
-        }
-        if (ended_ || n <= 0)
-            return 0;
-        const long got = console::read_descriptor(descriptor_, s, static_cast<std::size_t>(n));
-        if (got <= 0) {
-            end(got);
-            return 0;
-        }
-        return got;
+        std::memcpy(s, gptr(), static_cast<std::size_t>(held));
+        gbump(static_cast<int>(held));
+        return held;
     }
 
 private:
