@@ -27,7 +27,8 @@ constexpr std::size_t chunk = 65536;
 constexpr char end_of_file_mark = '\x1A';
 
 // The least that a request of the input reads straight into where it is
-// wanted, not into its own buffer first.
+// wanted, not into its own buffer first: below it, a call for each read
+// would cost more than copying the bytes once more.
 constexpr std::streamsize direct_read_bytes = 4096;
 
 // How much longer than its results so far the plain run keeps its output,
@@ -93,14 +94,17 @@ protected:
     }
 
     // Gives what is held, or else what one read gives: read straight into
-    // s where n is a chunk's worth, as copying every byte of a large input
-    // a second time would cost as much as reading it, and else into the
-    // buffer, as a read for every few bytes would cost a call each. One
-    // read at most, so that it waits only where in_avail said it might.
+    // s where n is at least direct_read_bytes, as copying every byte of a
+    // large input a second time would cost about as much as reading it, and
+    // else into the buffer, as a read for every few bytes would cost a call
+    // each. One read at most, so that it waits only where in_avail said it
+    // might; 0 only at the end of the input or after a failed read.
     std::streamsize xsgetn(char* s, std::streamsize n) override
     {
-        if (n <= 0 || (gptr() == egptr() && n >= direct_read_bytes)) {
-            if (ended_ || n <= 0)
+        if (n <= 0)
+            return 0;
+        if (gptr() == egptr() && n >= direct_read_bytes) {
+            if (ended_)
                 return 0;
             const long got = console::read_descriptor(descriptor_, s, static_cast<std::size_t>(n));
             if (got <= 0) {
@@ -292,7 +296,7 @@ bool read_input(const char* program, std::string_view input, int descriptor, con
     // UTF-16 mark: a program feeding one line at a time may send nothing
     // more before the answer to a first line that is empty.
     std::string_view start = source.start(1);
-    if (start.starts_with('\xFF') || start.starts_with('\xFE'))
+    if (table::may_begin_utf16(start))
         start = source.start(2);
     if (table::utf16(start)) {
         diagnostics::complain(program, table::place(input, 1) + " UTF-16 input: save it as UTF-8");

@@ -34,8 +34,10 @@ constexpr std::size_t output_bytes = 2 * chunk_bytes;
 // fewer others.
 constexpr std::size_t chunks_per_job = 4;
 
-// What the first read of an input asks for, where the input does not say
-// how much it holds; each later one asks for up to as much again as is held.
+// What a read asks for at the least, where it is not the test build's or
+// at the end of the buffer's room; the first read of an input asks for no
+// more, where the input does not say it holds more, and each later one for
+// the room already made, or as much again as is held, up to a chunk's worth.
 constexpr std::size_t first_read_bytes = 4096;
 
 // A test build cuts chunks of 1, 2, ... PARALLEL_CHUNK_LINES lines in turn
@@ -68,8 +70,8 @@ struct chunk {
 // Counts the bytes of text that are byte: thirty-two byte-wide counters side
 // by side, which the compiler keeps in two vector registers, each taking at
 // most 255 before they are summed, so none can overflow. With sixteen, g++
-// -O3 unrolled the loop into sixteen registers' worth, spilled them, and
-// took four times as long.
+// 12 -O3 for x86-64 unrolled the loop into sixteen registers' worth, spilled
+// them, and took four times as long.
 unsigned long count_byte(std::string_view text, char byte)
 {
     constexpr std::size_t lanes = 32;
@@ -315,13 +317,16 @@ bool engine::read()
         end_ -= begin_;
         begin_ = 0;
     }
-    // A chunk's worth, so that a chunk's text holds little more than it
-    // needs; more only for a line that a chunk cannot hold. The buffer is
-    // zeroed as it grows, so it grows only as the input proves to need it:
-    // a small input zeroes no more than it holds.
+    // Up to a chunk's worth, so that a chunk's text holds little more than
+    // it needs; more only for a line that a chunk cannot hold. At least
+    // first_read_bytes, so that an input that reads a large request
+    // straight in is not asked for a few bytes near a chunk's end. The buffer
+    // is zeroed as it grows, so it grows only as the input proves to need
+    // it: a small input zeroes first_read_bytes, not a chunk's worth.
     std::size_t wanted = end_ < chunk_bytes ? chunk_bytes - end_ : std::min(most_held_ - end_, chunk_bytes);
     wanted = std::min(wanted,
                       std::max({buffer_.size() - end_, end_, first_read_bytes, static_cast<std::size_t>(ready)}));
+    wanted = std::max(wanted, std::min(first_read_bytes, most_held_ - end_));
     if (most_read_bytes > 0)
         wanted = std::min(wanted, 1 + reads_++ % std::max<std::size_t>(most_read_bytes, 1));
     if (buffer_.size() < end_ + wanted)

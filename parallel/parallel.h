@@ -93,9 +93,11 @@ struct outcome {
 // order and each chunk's messages after its output. Before a read that may
 // wait (where in.in_avail() is 0), every line read so far is judged and
 // written and out is flushed, so a program feeding one line at a time gets
-// its answer before it sends the next; in.sgetn must therefore give what in
-// holds, or else what one read gives, and not wait for more. Worker threads start only once the
-// input holds more than one chunk, and all have ended when this returns.
+// its answer before it sends the next. So where in.in_avail() is not 0,
+// in.sgetn(s, n) must give at least one byte without waiting and never wait
+// to fill n, and it gives 0 only at the end of the input or after a failed
+// read. Worker threads start only once the input holds more than one
+// chunk, and all have ended when this returns.
 // Memory stays within a bound set by setup.jobs, whatever the input. A failed
 // write to out stops everything at once, nothing more is read or written,
 // and the outcome says so; one to messages is not noticed.

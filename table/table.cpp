@@ -343,6 +343,11 @@ bool utf16(std::string_view start)
     return start.starts_with("\xFF\xFE") || start.starts_with("\xFE\xFF");
 }
 
+bool may_begin_utf16(std::string_view start)
+{
+    return start.size() == 1 && (start[0] == '\xFF' || start[0] == '\xFE');
+}
+
 std::string place(std::string_view input, unsigned long number)
 {
     if (input.empty())

@@ -129,6 +129,10 @@ verdict too_long(unsigned long number, const format& format, std::string_view in
 // order mark; at least two bytes of start are needed to tell.
 bool utf16(std::string_view start);
 
+// Whether start, the first byte of an input or none, could begin the mark
+// that utf16 looks for, so that a second byte must be read to tell.
+bool may_begin_utf16(std::string_view start);
+
 // The place of line number of input in a message: "input:number:", or
 // "line number:" for standard input (""), with input's name shown safely.
 std::string place(std::string_view input, unsigned long number);

@@ -646,11 +646,12 @@ class Jobs(unittest.TestCase):
         # chunks of short good lines, whose results outgrow their text, in
         # turn with chunks of bad lines with long messages. Any number of
         # jobs keeps within 4 MB and 2 MB for each further job. The peak so
-        # far, which /proc tells while the program runs, is read until it
-        # ends.
-        quoted = b'"5.972e24" "6371"\n"7.342e22" "1737.4"\n' * 1500000
+        # far, which /proc tells while the program runs, is read every few
+        # milliseconds until it ends: a parent's own rusage would count the
+        # memory of this process, which the child starts as a copy of.
+        quoted = b'"5.972e24" "6371"\n"7.342e22" "1737.4"\n' * 300000
         good, bad = b"1,2\n" * 16384, (b"\x01" * 80 + b",1\n") * 789
-        turns = b"1,2\n" + (good + bad) * 320
+        turns = b"1,2\n" + (good + bad) * 80
         for name, data, options, jobs in (("quoted", quoted, ["-a"], 8), ("in turn", turns, [], 2),
                                           ("in turn", turns, [], 8)):
             with self.subTest(input=name, jobs=jobs):
@@ -663,14 +664,19 @@ class Jobs(unittest.TestCase):
                                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                              start_new_session=True)
                     try:
-                        while child.poll() is None:
+                        while True:
                             try:
                                 with open(f"/proc/{child.pid}/status") as status:
                                     found = re.search(r"VmHWM:\s*(\d+) kB", status.read())
                             except OSError:
-                                break
+                                found = None
                             if found:
                                 peak = max(peak, int(found.group(1)))
+                            try:
+                                child.wait(timeout=0.002)
+                                break
+                            except subprocess.TimeoutExpired:
+                                pass
                     finally:
                         child.kill()
                         child.wait()

@@ -142,6 +142,19 @@ TEST(Utf16, ByEitherByteOrderMark)
     EXPECT_FALSE(table::utf16("5,6"));
 }
 
+// A second byte is needed only where a lone first one could begin a mark:
+// a first line that is empty must not wait for more.
+TEST(Utf16, MayBeginWithOneByteOnly)
+{
+    EXPECT_TRUE(table::may_begin_utf16("\xFF"));
+    EXPECT_TRUE(table::may_begin_utf16("\xFE"));
+    EXPECT_FALSE(table::may_begin_utf16("\n"));
+    EXPECT_FALSE(table::may_begin_utf16("\r"));
+    EXPECT_FALSE(table::may_begin_utf16(""));
+    EXPECT_FALSE(table::may_begin_utf16("\xFF\xFE"));
+    EXPECT_FALSE(table::may_begin_utf16("\xEF"));
+}
+
 // The tests' calculation: the sum of two numbers, refused for a negative
 // first one.
 const char* sum(const float* numbers, float& result)
