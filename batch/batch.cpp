@@ -57,11 +57,7 @@ public:
     {
         std::size_t filled = static_cast<std::size_t>(egptr() - eback());
         while (filled < wanted && !ended_) {
-            const long got = console::read_descriptor(descriptor_, buffer_.get() + filled, chunk - filled);
-            if (got <= 0)
-                end(got);
-            else
-                filled += static_cast<std::size_t>(got);
+            filled += read_once(buffer_.get() + filled, chunk - filled);
             setg(buffer_.get(), buffer_.get(), buffer_.get() + filled);
         }
         return std::string_view(eback(), filled);
@@ -77,13 +73,9 @@ protected:
     {
         if (gptr() < egptr())
             return traits_type::to_int_type(*gptr());
-        if (ended_)
+        const std::size_t got = read_once(buffer_.get(), chunk);
+        if (got == 0)
             return traits_type::eof();
-        const long got = console::read_descriptor(descriptor_, buffer_.get(), chunk);
-        if (got <= 0) {
-            end(got);
-            return traits_type::eof();
-        }
         setg(buffer_.get(), buffer_.get(), buffer_.get() + got);
         return traits_type::to_int_type(*gptr());
     }
@@ -103,17 +95,9 @@ protected:
     {
         if (n <= 0)
             return 0;
-        if (gptr() == egptr() && n >= direct_read_bytes) {
-            if (ended_)
-                return 0;
-            const long got = console::read_descriptor(descriptor_, s, static_cast<std::size_t>(n));
-            if (got <= 0) {
-                end(got);
-                return 0;
-            }
-            return got;
-        }
-        if (gptr() == egptr() && traits_type::eq_int_type(underflow(), traits_type::eof()))
+        if (gptr() == egptr() && n >= direct_read_bytes)
+            return static_cast<std::streamsize>(read_once(s, static_cast<std::size_t>(n)));
+        if (traits_type::eq_int_type(underflow(), traits_type::eof()))
             return 0;
         const std::streamsize held = std::min(n, static_cast<std::streamsize>(egptr() - gptr()));
         std::memcpy(s, gptr(), static_cast<std::size_t>(held));
@@ -122,11 +106,20 @@ protected:
     }
 
 private:
-    void end(long got)
+    // Reads at most size bytes into into, with one read, and returns how
+    // many; or returns 0 once the input has ended, and remembers why a read
+    // failed.
+    std::size_t read_once(char* into, std::size_t size)
     {
+        if (ended_)
+            return 0;
+        const long got = console::read_descriptor(descriptor_, into, size);
+        if (got > 0)
+            return static_cast<std::size_t>(got);
         ended_ = true;
         if (got < 0)
             error_ = errno != 0 ? errno : EIO;
+        return 0;
     }
 
     int descriptor_;
