@@ -34,10 +34,11 @@ constexpr std::size_t output_bytes = 2 * chunk_bytes;
 // fewer others.
 constexpr std::size_t chunks_per_job = 4;
 
-// What a read asks for at the least, where it is not the test build's or
-// at the end of the buffer's room; the first read of an input asks for no
-// more, where the input does not say it holds more, and each later one for
-// the room already made, or as much again as is held, up to a chunk's worth.
+// What a read asks for at the least, short of the end of the buffer's room
+// or in the test build: what the first read of an input asks for, where the
+// input does not say it holds more, and a read near a chunk's end, so that
+// an input that reads a large request straight in is not asked for a few
+// bytes.
 constexpr std::size_t first_read_bytes = 4096;
 
 // A test build cuts chunks of 1, 2, ... PARALLEL_CHUNK_LINES lines in turn
@@ -317,16 +318,16 @@ bool engine::read()
         end_ -= begin_;
         begin_ = 0;
     }
-    // Up to a chunk's worth, so that a chunk's text holds little more than
-    // it needs; more only for a line that a chunk cannot hold. At least
-    // first_read_bytes, so that an input that reads a large request
-    // straight in is not asked for a few bytes near a chunk's end. The buffer
-    // is zeroed as it grows, so it grows only as the input proves to need
-    // it: a small input zeroes first_read_bytes, not a chunk's worth.
-    std::size_t wanted = end_ < chunk_bytes ? chunk_bytes - end_ : std::min(most_held_ - end_, chunk_bytes);
+    // Up to a chunk's worth held, so that a chunk's text holds little more
+    // than it needs; a chunk's worth more only for a line that a chunk
+    // cannot hold; at least first_read_bytes. The buffer is zeroed as it
+    // grows, so it grows only as the input proves to need it (the room
+    // already made, or as much again as is held): a small input zeroes
+    // first_read_bytes, not a chunk's worth.
+    const std::size_t to_chunk = end_ < chunk_bytes ? chunk_bytes - end_ : chunk_bytes;
+    std::size_t wanted = std::min(most_held_ - end_, std::max(to_chunk, first_read_bytes));
     wanted = std::min(wanted,
                       std::max({buffer_.size() - end_, end_, first_read_bytes, static_cast<std::size_t>(ready)}));
-    wanted = std::max(wanted, std::min(first_read_bytes, most_held_ - end_));
     if (most_read_bytes > 0)
         wanted = std::min(wanted, 1 + reads_++ % std::max<std::size_t>(most_read_bytes, 1));
     if (buffer_.size() < end_ + wanted)
