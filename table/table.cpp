@@ -4,6 +4,7 @@
 #include "table.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -338,14 +339,18 @@ reading read_number(std::string_view text, char mark, float& value, char& seen)
     return how;
 }
 
+// The byte order marks of UTF-16, little-endian and big-endian.
+constexpr std::array<std::string_view, 2> utf16_marks{"\xFF\xFE", "\xFE\xFF"};
+
 bool utf16(std::string_view start)
 {
-    return start.starts_with("\xFF\xFE") || start.starts_with("\xFE\xFF");
+    return std::ranges::any_of(utf16_marks, [start](std::string_view mark) { return start.starts_with(mark); });
 }
 
 bool may_begin_utf16(std::string_view start)
 {
-    return start.size() == 1 && (start[0] == '\xFF' || start[0] == '\xFE');
+    return start.size() == 1 &&
+        std::ranges::any_of(utf16_marks, [start](std::string_view mark) { return mark.starts_with(start); });
 }
 
 std::string place(std::string_view input, unsigned long number)
