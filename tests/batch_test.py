@@ -33,6 +33,17 @@ JOBS = ["-j", os.environ["CALC_JOBS"]] if os.environ.get("CALC_JOBS") else []
 SANITIZED = "ON" in (os.environ.get("CALC_SANITIZE"), os.environ.get("CALC_TSAN"))
 
 
+def peak_kb_so_far(pid):
+    """The peak resident memory of process pid so far, in kB, which Linux's
+    /proc tells while it runs; None once it has gone."""
+    try:
+        with open(f"/proc/{pid}/status") as status:
+            found = re.search(r"VmHWM:\s*(\d+) kB", status.read())
+    except OSError:
+        return None
+    return int(found.group(1)) if found else None
+
+
 def with_jobs(options):
     """options, with CALC_JOBS's -j after --batch unless they name jobs."""
     options = list(options)
@@ -553,8 +564,9 @@ class Streams(unittest.TestCase):
                         count += seen.count(result)
                         seen = seen[-(len(result) - 1):]
                 self.assertEqual(count, 2, "no result after the long line")
-                with open(f"/proc/{child.pid}/status") as status:
-                    return int(re.search(r"VmHWM:\s*(\d+) kB", status.read()).group(1))
+                peak = peak_kb_so_far(child.pid)
+                self.assertIsNotNone(peak, "no peak memory in /proc")
+                return peak
             finally:
                 child.kill()
                 child.wait()
@@ -665,13 +677,7 @@ class Jobs(unittest.TestCase):
                                              start_new_session=True)
                     try:
                         while True:
-                            try:
-                                with open(f"/proc/{child.pid}/status") as status:
-                                    found = re.search(r"VmHWM:\s*(\d+) kB", status.read())
-                            except OSError:
-                                found = None
-                            if found:
-                                peak = max(peak, int(found.group(1)))
+                            peak = max(peak, peak_kb_so_far(child.pid) or 0)
                             try:
                                 child.wait(timeout=0.002)
                                 break
