@@ -514,10 +514,53 @@ quick_plan plan_quickly(const format& format, const settings& settings)
     }
     for (std::size_t field = 0; !listed && field < format.fields - wanted; ++field)
         plan.roles[field].label = true;
+    plan.numbers_only = plan.separator == ' ' && plan.fields == wanted;
+    for (std::size_t field = 0; field < plan.fields; ++field)
+        plan.numbers_only = plan.numbers_only && plan.roles[field].numbers == 1U << field;
     return plan;
 }
 
 namespace {
+
+// Writes the tail of a line whose numbers judge_plainly has read, and
+// returns its size; or returns 0 where the calculation refuses them.
+std::size_t write_plainly(const float* numbers, const quick_plan& plan, char* tail)
+{
+    float result = 0;
+    if (plan.calculation->compute(numbers, result) != nullptr)
+        return 0;
+    char* out = tail;
+    if (plan.append)
+        *out++ = plan.separator;
+    out = write_result(out, result, plan.mark);
+    *out++ = '\n';
+    return static_cast<std::size_t>(out - tail);
+}
+
+// Reads the numbers of line, from p to end, into numbers, where plan is
+// numbers_only and the line end follows end in memory: it stops every run
+// of blanks, the last one's included. Returns false where the fields are not
+// plan.fields plainly written numbers with blanks around them, and the
+// general rules then decide.
+bool read_numbers_before_line_end(const char* p, const char* const end, const quick_plan& plan, float* numbers)
+{
+    for (std::size_t field = 0; field < plan.fields; ++field) {
+        while (is_blank(*p))
+            ++p;
+        if (p == end)
+            return false;
+        const std::size_t taken = read_float_before_line_end(std::string_view(p, static_cast<std::size_t>(end - p)),
+                                                             plan.mark, numbers[field]);
+        if (taken == 0)
+            return false;
+        p += taken;
+        if (p != end && !is_blank(*p))
+            return false;
+    }
+    while (is_blank(*p))
+        ++p;
+    return p == end;
+}
 
 // judge_quickly, and where line_end_follows is true its twin for a line that
 // its line end follows in memory, which reads numbers without a look at
@@ -528,6 +571,13 @@ template <bool line_end_follows> std::size_t judge_plainly(std::string_view line
         return 0;
     const char* p = line.data();
     const char* const end = p + line.size();
+    float numbers[max_numbers];
+    if (line_end_follows && plan.numbers_only) {
+        // A comment, a quote or a name is no number.
+        if (!read_numbers_before_line_end(p, end, plan, numbers))
+            return 0;
+        return write_plainly(numbers, plan, tail);
+    }
     // A comment's first byte that is not blank is a '#'; most lines start
     // with what is not blank.
     if (p != end && (*p == '#' || (is_blank(*p) && is_comment(line))))
@@ -543,7 +593,6 @@ template <bool line_end_follows> std::size_t judge_plainly(std::string_view line
     const auto separates = [separator, blanks_separate](char c) {
         return blanks_separate ? is_blank(c) : c == separator;
     };
-    float numbers[max_numbers];
     for (std::size_t field = 0; field < plan.fields; ++field) {
         while (p != end && (blanks_separate ? is_blank(*p) : blank(*p)))
             ++p;
@@ -589,16 +638,7 @@ template <bool line_end_follows> std::size_t judge_plainly(std::string_view line
         ++p;
     if (p != end)
         return 0;
-
-    float result = 0;
-    if (plan.calculation->compute(numbers, result) != nullptr)
-        return 0;
-    char* out = tail;
-    if (plan.append)
-        *out++ = separator;
-    out = write_result(out, result, plan.mark);
-    *out++ = '\n';
-    return static_cast<std::size_t>(out - tail);
+    return write_plainly(numbers, plan, tail);
 }
 
 }

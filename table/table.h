@@ -100,6 +100,9 @@ struct quick_plan {
         bool label = false; // a field before the numbers, which must not read as one
     };
     std::array<role, quick_fields> roles{};
+    // Whether the fields are the numbers alone, in order, separated by
+    // blanks: the most common catalogue, which has a leaner loop of its own.
+    bool numbers_only = false;
 };
 
 // The plan for the lines after those that settled format, as settings ask.
