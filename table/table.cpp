@@ -522,28 +522,15 @@ quick_plan plan_quickly(const format& format, const settings& settings)
 
 namespace {
 
-// Writes the tail of a line whose numbers judge_plainly has read, and
-// returns its size; or returns 0 where the calculation refuses them.
-std::size_t write_plainly(const float* numbers, const quick_plan& plan, char* tail)
+// Reads the numbers of line into numbers, where plan is numbers_only and
+// the line end follows line in memory: it stops every run of blanks, the
+// last one's included. Returns false where the fields are not plan.fields
+// plainly written numbers with blanks around them, and the general rules
+// then decide: a comment, a quote or a name is no number.
+bool read_numbers_before_line_end(std::string_view line, const quick_plan& plan, float* numbers)
 {
-    float result = 0;
-    if (plan.calculation->compute(numbers, result) != nullptr)
-        return 0;
-    char* out = tail;
-    if (plan.append)
-        *out++ = plan.separator;
-    out = write_result(out, result, plan.mark);
-    *out++ = '\n';
-    return static_cast<std::size_t>(out - tail);
-}
-
-// Reads the numbers of line, from p to end, into numbers, where plan is
-// numbers_only and the line end follows end in memory: it stops every run
-// of blanks, the last one's included. Returns false where the fields are not
-// plan.fields plainly written numbers with blanks around them, and the
-// general rules then decide.
-bool read_numbers_before_line_end(const char* p, const char* const end, const quick_plan& plan, float* numbers)
-{
+    const char* p = line.data();
+    const char* const end = p + line.size();
     for (std::size_t field = 0; field < plan.fields; ++field) {
         while (is_blank(*p))
             ++p;
@@ -562,26 +549,19 @@ bool read_numbers_before_line_end(const char* p, const char* const end, const qu
     return p == end;
 }
 
-// judge_quickly, and where line_end_follows is true its twin for a line that
-// its line end follows in memory, which reads numbers without a look at
-// where the line ends.
-template <bool line_end_follows> std::size_t judge_plainly(std::string_view line, const quick_plan& plan, char* tail)
+// Reads the numbers of line into numbers, each from the field plan gives
+// it, where line is of the kind judge_quickly judges; where line_end_follows
+// is true, line is followed in memory by its line end, and the numbers are
+// read without a look at where it ends. Returns false where it is not sure,
+// and the general rules then decide.
+template <bool line_end_follows> bool read_fields(std::string_view line, const quick_plan& plan, float* numbers)
 {
-    if (plan.calculation == nullptr)
-        return 0;
     const char* p = line.data();
     const char* const end = p + line.size();
-    float numbers[max_numbers];
-    if (line_end_follows && plan.numbers_only) {
-        // A comment, a quote or a name is no number.
-        if (!read_numbers_before_line_end(p, end, plan, numbers))
-            return 0;
-        return write_plainly(numbers, plan, tail);
-    }
     // A comment's first byte that is not blank is a '#'; most lines start
     // with what is not blank.
     if (p != end && (*p == '#' || (is_blank(*p) && is_comment(line))))
-        return 0;
+        return false;
 
     // The fields as fields reads them where none is quoted: between
     // separators (any run of blanks, for ' '), with the blanks around them
@@ -597,7 +577,7 @@ template <bool line_end_follows> std::size_t judge_plainly(std::string_view line
         while (p != end && (blanks_separate ? is_blank(*p) : blank(*p)))
             ++p;
         if ((blanks_separate && p == end) || (p != end && *p == '"'))
-            return 0;
+            return false;
         const quick_plan::role role = plan.roles[field];
         if (role.numbers != 0) {
             float value;
@@ -605,7 +585,7 @@ template <bool line_end_follows> std::size_t judge_plainly(std::string_view line
             const std::size_t taken = line_end_follows ? read_float_before_line_end(rest, plan.mark, value)
                                                        : read_float_quickly(rest, plan.mark, value);
             if (taken == 0)
-                return 0;
+                return false;
             p += taken;
             for (std::size_t i = 0; i < max_numbers; ++i) {
                 if (role.numbers >> i & 1U)
@@ -616,29 +596,47 @@ template <bool line_end_follows> std::size_t judge_plainly(std::string_view line
                     ++p;
             }
             if (p != end && !separates(*p))
-                return 0;
+                return false;
         } else {
             const char* const start = p;
             while (p != end && !separates(*p) && *p != '\r')
                 ++p;
             if (p != end && *p == '\r')
-                return 0;
+                return false;
             if (role.label && !plainly_label(std::string_view(start, static_cast<std::size_t>(p - start))))
-                return 0;
+                return false;
         }
         // Past the separator to the next field, which must be there.
         if (field + 1 < plan.fields) {
             if (p == end)
-                return 0;
+                return false;
             p += !blanks_separate;
         }
     }
     // Nothing after the last field but blanks where they separate.
     while (blanks_separate && p != end && is_blank(*p))
         ++p;
-    if (p != end)
+    return p == end;
+}
+
+// judge_quickly, and where line_end_follows is true its twin for a line that
+// its line end follows in memory.
+template <bool line_end_follows> std::size_t judge_plainly(std::string_view line, const quick_plan& plan, char* tail)
+{
+    if (plan.calculation == nullptr)
         return 0;
-    return write_plainly(numbers, plan, tail);
+    float numbers[max_numbers];
+    const bool read = line_end_follows && plan.numbers_only ? read_numbers_before_line_end(line, plan, numbers)
+                                                            : read_fields<line_end_follows>(line, plan, numbers);
+    float result = 0;
+    if (!read || plan.calculation->compute(numbers, result) != nullptr)
+        return 0;
+    char* out = tail;
+    if (plan.append)
+        *out++ = plan.separator;
+    out = write_result(out, result, plan.mark);
+    *out++ = '\n';
+    return static_cast<std::size_t>(out - tail);
 }
 
 }
