@@ -167,6 +167,14 @@ const char* sum(const float* numbers, float& result)
 
 constexpr table::calculation summing{2, "sum", sum};
 
+const char* sum_three(const float* numbers, float& result)
+{
+    result = numbers[0] + numbers[1] + numbers[2];
+    return nullptr;
+}
+
+constexpr table::calculation summing_three{3, "sum", sum_three};
+
 // Judges lines as one input, one after another as batch mode does; returns
 // each line's output and message as "output|message".
 std::vector<std::string> judge_all(const std::vector<std::string_view>& lines, bool append = false,
@@ -320,16 +328,22 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
     const std::vector<char> separators{' ', ',', ';', '\t'};
     std::mt19937 random(18);
     const auto pick = [&random](const auto& from) { return from[random() % from.size()]; };
-    std::size_t quick = 0, tried = 0;
+    // Lines tried and lines judged quickly, for two numbers and for three.
+    std::array<std::size_t, 2> quick{}, tried{};
     for (const char separator : separators) {
         for (const char mark : {'.', ','}) {
             if (mark == ',' && separator != ';')
                 continue;
             for (std::size_t fields = 2; fields <= 4; ++fields) {
-                for (const std::array<std::size_t, table::max_numbers> listed :
-                     {std::array<std::size_t, table::max_numbers>{}, {2, 1}, {fields, fields}}) {
+                // Two numbers as they come, listed in another order, or one
+                // field twice; three as they come, as pacewell's, or listed.
+                using listing = std::array<std::size_t, table::max_numbers>;
+                for (const auto& [calculation, listed] :
+                     {std::pair{&summing, listing{}}, std::pair{&summing, listing{2, 1}},
+                      std::pair{&summing, listing{fields, fields}}, std::pair{&summing_three, listing{}},
+                      std::pair{&summing_three, listing{3, 1, 2}}}) {
                     for (const bool append : {false, true}) {
-                        const table::settings settings{&summing, append, listed};
+                        const table::settings settings{calculation, append, listed};
                         table::format format;
                         format.separator = separator;
                         format.mark = mark;
@@ -348,7 +362,7 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
                             char tail[table::tail_chars];
                             const std::size_t size = table::judge_quickly(
                                 line, table::plan_quickly(format, settings), tail);
-                            ++tried;
+                            ++tried[calculation == &summing_three];
                             // The twin for a line its line end follows gives
                             // the same, and declines the same lines.
                             const std::string ended = line + (random() % 2 == 0 ? "\n" : "\r\n");
@@ -360,7 +374,7 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
                                 << "'" << line << "'";
                             if (size == 0)
                                 continue;
-                            ++quick;
+                            ++quick[calculation == &summing_three];
                             EXPECT_EQ(std::string_view(tail_before_end, size), std::string_view(tail, size));
                             const table::verdict verdict = table::judge(line, 7, format, "in", settings);
                             EXPECT_EQ(std::string_view(tail, size),
@@ -375,7 +389,8 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
             }
         }
     }
-    EXPECT_GT(quick, tried / 40);
+    EXPECT_GT(quick[0], tried[0] / 40);
+    EXPECT_GT(quick[1], tried[1] / 400);
 
     const table::settings settings{&summing, false, {}};
     table::format format;
