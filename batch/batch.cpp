@@ -170,39 +170,50 @@ public:
         // what is written so far, each copied whole, tail_chars at a time:
         // resizing out now and then costs less than appending a result at a
         // time. Room is made only once a line is judged, as after a line
-        // left to judge the next may be one too.
+        // left to judge the next may be one too. Only whole lines are
+        // judged: the rest is left to the next call.
+        text = text.substr(0, text.rfind('\n') + 1);
         std::size_t taken = 0;
         std::size_t written = out.size();
-        while (written < limit) {
-            const void* const lf = std::memchr(text.data() + taken, '\n', text.size() - taken);
-            if (lf == nullptr)
-                break;
-            const std::size_t next = static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) + 1;
-            // A CR before the LF is part of the line end; any other CR ends a
-            // line too, and judge_quickly leaves a line with one alone.
-            std::string_view line = text.substr(taken, next - 1 - taken);
-            if (line.ends_with('\r'))
-                line.remove_suffix(1);
+        while (written < limit && taken < text.size()) {
             char tail[table::tail_chars];
-            const std::size_t size = line.size() <= table::line_limit
-                ? table::judge_quickly_before_line_end(line, plan_, tail)
-                : 0;
-            if (size == 0)
+            const table::judged_line line = judge_next(text.substr(taken), tail);
+            if (line.tail == 0)
                 break;
-            const std::size_t copied = settings_.append ? line.size() : 0;
+            const std::size_t copied = settings_.append ? line.line : 0;
             if (out.size() - written < copied + sizeof tail)
                 out.resize(written + copied + sizeof tail + spare_bytes);
             char* const at = out.data() + written;
             if (copied != 0)
-                std::memcpy(at, line.data(), copied);
+                std::memcpy(at, text.data() + taken, copied);
             std::memcpy(at + copied, tail, sizeof tail);
-            written += copied + size;
-            taken = next;
+            written += copied + line.tail;
+            taken += line.taken;
             ++judged;
         }
         if (out.size() != written)
             out.resize(written);
         return taken;
+    }
+
+    // Judges the line at the start of text, which holds an LF after it, as
+    // judge_plain judges its lines.
+    table::judged_line judge_next(std::string_view text, char* tail) const
+    {
+        if (plan_.numbers_only)
+            return table::judge_line_of_numbers(text, plan_, tail);
+        // A CR before the LF is part of the line end; any other CR ends a
+        // line too, and judge_quickly leaves a line with one alone.
+        const std::size_t lf = text.find('\n');
+        const std::size_t size = lf - (lf != 0 && text[lf - 1] == '\r');
+        table::judged_line judged;
+        if (size <= table::line_limit)
+            judged.tail = table::judge_quickly_before_line_end(text.substr(0, size), plan_, tail);
+        if (judged.tail != 0) {
+            judged.line = size;
+            judged.taken = lf + 1;
+        }
+        return judged;
     }
 
     void long_line(std::string_view piece, unsigned long number, bool first, bool last, std::string& out,

@@ -381,9 +381,10 @@ std::size_t read_float_quickly(std::string_view text, char mark, float& value)
     return read_plainly<true>(text.data(), text.data() + text.size(), mark, value);
 }
 
-std::size_t read_float_before_line_end(std::string_view text, char mark, float& value)
+std::size_t read_float_before_line_end(const char* text, char mark, float& value)
 {
-    return read_plainly<false>(text.data(), text.data() + text.size(), mark, value);
+    // The end is never looked at.
+    return read_plainly<false>(text, nullptr, mark, value);
 }
 
 std::size_t read_float(std::string_view text, float& value)

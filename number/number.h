@@ -50,11 +50,11 @@ std::size_t read_float(std::string_view text, float& value);
 // own fast path.
 std::size_t read_float_quickly(std::string_view text, char mark, float& value);
 
-// Reads the number at the start of text as read_float_quickly does, where
-// text is followed in memory by an LF or a CR, as a line of a batch input is
-// by its line end: the reading stops there without a look at where text
-// ends.
-std::size_t read_float_before_line_end(std::string_view text, char mark, float& value);
+// Reads the number that starts at text as read_float_quickly reads the
+// rest of its line from there, where the line is followed in memory by an
+// LF or a CR, as a line of a batch input is by its line end: the reading
+// stops there, with no need to know where the line ends.
+std::size_t read_float_before_line_end(const char* text, char mark, float& value);
 
 // Reads field as one number by the same rules as extract_float, but only if
 // the number is the whole field: nothing before it (not even white space),

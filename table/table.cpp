@@ -522,31 +522,45 @@ quick_plan plan_quickly(const format& format, const settings& settings)
 
 namespace {
 
-// Reads the numbers of line into numbers, where plan is numbers_only and
-// the line end follows line in memory: it stops every run of blanks, the
-// last one's included. Returns false where the fields are not plan.fields
-// plainly written numbers with blanks around them, and the general rules
-// then decide: a comment, a quote or a name is no number.
-bool read_numbers_before_line_end(std::string_view line, const quick_plan& plan, float* numbers)
+// Reads a line's numbers into numbers, from p on, where plan is
+// numbers_only and a line end follows the line in memory: it stops every
+// run of blanks, the last one's included, and every number. Returns where
+// the line's numbers and the blanks after them end, where a line end must
+// then be; or returns nullptr where the fields are not plan.fields plainly
+// written numbers with blanks around them, and the general rules then
+// decide: a comment, a quote or a name is no number.
+const char* read_numbers_to_line_end(const char* p, const quick_plan& plan, float* numbers)
 {
-    const char* p = line.data();
-    const char* const end = p + line.size();
     for (std::size_t field = 0; field < plan.fields; ++field) {
         while (is_blank(*p))
             ++p;
-        if (p == end)
-            return false;
-        const std::size_t taken = read_float_before_line_end(std::string_view(p, static_cast<std::size_t>(end - p)),
-                                                             plan.mark, numbers[field]);
+        const std::size_t taken = read_float_before_line_end(p, plan.mark, numbers[field]);
         if (taken == 0)
-            return false;
+            return nullptr;
         p += taken;
-        if (p != end && !is_blank(*p))
-            return false;
+        if (!is_blank(*p) && *p != '\n' && *p != '\r')
+            return nullptr;
     }
     while (is_blank(*p))
         ++p;
-    return p == end;
+    return p;
+}
+
+// Writes the tail of a line whose numbers have been read, and returns its
+// size; or returns 0 where the calculation refuses them. Inlined into both
+// quick judges: called, it cost 22 more instructions a line, 3 % of
+// them.
+[[gnu::always_inline]] inline std::size_t write_tail(const float* numbers, const quick_plan& plan, char* tail)
+{
+    float result = 0;
+    if (plan.calculation->compute(numbers, result) != nullptr)
+        return 0;
+    char* out = tail;
+    if (plan.append)
+        *out++ = plan.separator;
+    out = write_result(out, result, plan.mark);
+    *out++ = '\n';
+    return static_cast<std::size_t>(out - tail);
 }
 
 // Reads the numbers of line into numbers, each from the field plan gives
@@ -582,7 +596,7 @@ template <bool line_end_follows> bool read_fields(std::string_view line, const q
         if (role.numbers != 0) {
             float value;
             const std::string_view rest(p, static_cast<std::size_t>(end - p));
-            const std::size_t taken = line_end_follows ? read_float_before_line_end(rest, plan.mark, value)
+            const std::size_t taken = line_end_follows ? read_float_before_line_end(p, plan.mark, value)
                                                        : read_float_quickly(rest, plan.mark, value);
             if (taken == 0)
                 return false;
@@ -626,17 +640,7 @@ template <bool line_end_follows> std::size_t judge_plainly(std::string_view line
     if (plan.calculation == nullptr)
         return 0;
     float numbers[max_numbers];
-    const bool read = line_end_follows && plan.numbers_only ? read_numbers_before_line_end(line, plan, numbers)
-                                                            : read_fields<line_end_follows>(line, plan, numbers);
-    float result = 0;
-    if (!read || plan.calculation->compute(numbers, result) != nullptr)
-        return 0;
-    char* out = tail;
-    if (plan.append)
-        *out++ = plan.separator;
-    out = write_result(out, result, plan.mark);
-    *out++ = '\n';
-    return static_cast<std::size_t>(out - tail);
+    return read_fields<line_end_follows>(line, plan, numbers) ? write_tail(numbers, plan, tail) : 0;
 }
 
 }
@@ -649,5 +653,28 @@ std::size_t judge_quickly(std::string_view line, const quick_plan& plan, char* t
 std::size_t judge_quickly_before_line_end(std::string_view line, const quick_plan& plan, char* tail)
 {
     return judge_plainly<true>(line, plan, tail);
+}
+
+judged_line judge_line_of_numbers(std::string_view text, const quick_plan& plan, char* tail)
+{
+    judged_line judged;
+    if (plan.calculation == nullptr || !plan.numbers_only)
+        return judged;
+    float numbers[max_numbers];
+    const char* const end = read_numbers_to_line_end(text.data(), plan, numbers);
+    if (end == nullptr)
+        return judged;
+    // A CR before the LF is part of the line end; any other CR ends a line
+    // where CRs do, or belongs to it, and the general rules decide either.
+    const std::size_t line_end = *end == '\n' ? 1 : *end == '\r' && end[1] == '\n' ? 2 : 0;
+    const auto size = static_cast<std::size_t>(end - text.data());
+    if (line_end == 0 || size > line_limit)
+        return judged;
+    judged.tail = write_tail(numbers, plan, tail);
+    if (judged.tail != 0) {
+        judged.line = size;
+        judged.taken = size + line_end;
+    }
+    return judged;
 }
 }

@@ -123,6 +123,19 @@ std::size_t judge_quickly(std::string_view line, const quick_plan& plan, char* t
 // its numbers are read without a look at where it ends.
 std::size_t judge_quickly_before_line_end(std::string_view line, const quick_plan& plan, char* tail);
 
+// What judge_line_of_numbers made of the line at the start of a text.
+struct judged_line {
+    std::size_t tail = 0; // the size of the tail written, or 0 where the general rules decide
+    std::size_t line = 0; // the line's length, without its line end
+    std::size_t taken = 0; // and with it
+};
+
+// Judges the line at the start of text as judge_quickly_before_line_end
+// does, where the plan is numbers_only and text holds an LF after the line:
+// the line's end, an LF or a CR-LF, is found as its numbers are read, with
+// no search for it first. Where tail is 0, line and taken are 0 too.
+judged_line judge_line_of_numbers(std::string_view text, const quick_plan& plan, char* tail);
+
 // The verdict on line number of input when it is longer than line_limit
 // bytes: an empty result, and a message; its next is format, which such a
 // line leaves as it is.

@@ -350,6 +350,7 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
                         format.mark_line = 1;
                         format.fields = fields;
                         format.fields_line = 1;
+                        const table::quick_plan plan = table::plan_quickly(format, settings);
                         for (int round = 0; round < 300; ++round) {
                             std::string line = pick(blanks);
                             const std::size_t count = fields - 1 + random() % 3;
@@ -360,22 +361,32 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
                             }
                             line += pick(blanks);
                             char tail[table::tail_chars];
-                            const std::size_t size = table::judge_quickly(
-                                line, table::plan_quickly(format, settings), tail);
+                            const std::size_t size = table::judge_quickly(line, plan, tail);
                             ++tried[calculation == &summing_three];
                             // The twin for a line its line end follows gives
                             // the same, and declines the same lines.
                             const std::string ended = line + (random() % 2 == 0 ? "\n" : "\r\n");
                             char tail_before_end[table::tail_chars];
                             EXPECT_EQ(table::judge_quickly_before_line_end(
-                                          std::string_view(ended).substr(0, line.size()),
-                                          table::plan_quickly(format, settings), tail_before_end),
+                                          std::string_view(ended).substr(0, line.size()), plan, tail_before_end),
                                       size)
                                 << "'" << line << "'";
+                            // So does the judge of lines of numbers alone, for
+                            // the plans it serves, finding the line end itself;
+                            // other plans it leaves alone.
+                            char tail_of_numbers[table::tail_chars];
+                            const table::judged_line numbers_alone = table::judge_line_of_numbers(ended, plan,
+                                                                                                  tail_of_numbers);
+                            EXPECT_EQ(numbers_alone.tail, plan.numbers_only ? size : 0) << "'" << line << "'";
                             if (size == 0)
                                 continue;
                             ++quick[calculation == &summing_three];
                             EXPECT_EQ(std::string_view(tail_before_end, size), std::string_view(tail, size));
+                            if (plan.numbers_only) {
+                                EXPECT_EQ(std::string_view(tail_of_numbers, size), std::string_view(tail, size));
+                                EXPECT_EQ(numbers_alone.line, line.size());
+                                EXPECT_EQ(numbers_alone.taken, ended.size());
+                            }
                             const table::verdict verdict = table::judge(line, 7, format, "in", settings);
                             EXPECT_EQ(std::string_view(tail, size),
                                       std::string_view(verdict.tail.data(), verdict.tail_size))
