@@ -101,7 +101,8 @@ struct quick_plan {
     };
     std::array<role, quick_fields> roles{};
     // Whether the fields are the numbers alone, in order, separated by
-    // blanks: the most common catalogue, which has a leaner loop of its own.
+    // blanks: the most common catalogue, which has a leaner judge of its own
+    // (judge_line_of_numbers).
     bool numbers_only = false;
 };
 
@@ -131,9 +132,10 @@ struct judged_line {
 };
 
 // Judges the line at the start of text as judge_quickly_before_line_end
-// does, where the plan is numbers_only and text holds an LF after the line:
-// the line's end, an LF or a CR-LF, is found as its numbers are read, with
-// no search for it first. Where tail is 0, line and taken are 0 too.
+// does, where text holds an LF after the line and the plan is numbers_only
+// (for any other plan it judges none): the line's end, an LF or a CR-LF, is
+// found as its numbers are read, with no search for it first. Where the
+// answer's tail is 0, so are its line and taken.
 judged_line judge_line_of_numbers(std::string_view text, const quick_plan& plan, char* tail);
 
 // The verdict on line number of input when it is longer than line_limit
