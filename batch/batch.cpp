@@ -177,7 +177,7 @@ public:
         std::size_t written = out.size();
         while (written < limit && taken < text.size()) {
             char tail[table::tail_chars];
-            const table::judged_line line = judge_next(text.substr(taken), tail);
+            const table::judged_line line = table::judge_next_line(text.substr(taken), plan_, tail);
             if (line.tail == 0)
                 break;
             const std::size_t copied = settings_.append ? line.line : 0;
@@ -194,26 +194,6 @@ public:
         if (out.size() != written)
             out.resize(written);
         return taken;
-    }
-
-    // Judges the line at the start of text, which holds an LF after it, as
-    // judge_plain judges its lines.
-    table::judged_line judge_next(std::string_view text, char* tail) const
-    {
-        if (plan_.numbers_only)
-            return table::judge_line_of_numbers(text, plan_, tail);
-        // A CR before the LF is part of the line end; any other CR ends a
-        // line too, and judge_quickly leaves a line with one alone.
-        const std::size_t lf = text.find('\n');
-        const std::size_t size = lf - (lf != 0 && text[lf - 1] == '\r');
-        table::judged_line judged;
-        if (size <= table::line_limit)
-            judged.tail = table::judge_quickly_before_line_end(text.substr(0, size), plan_, tail);
-        if (judged.tail != 0) {
-            judged.line = size;
-            judged.taken = lf + 1;
-        }
-        return judged;
     }
 
     void long_line(std::string_view piece, unsigned long number, bool first, bool last, std::string& out,

@@ -655,22 +655,33 @@ std::size_t judge_quickly_before_line_end(std::string_view line, const quick_pla
     return judge_plainly<true>(line, plan, tail);
 }
 
-judged_line judge_line_of_numbers(std::string_view text, const quick_plan& plan, char* tail)
+judged_line judge_next_line(std::string_view text, const quick_plan& plan, char* tail)
 {
     judged_line judged;
-    if (plan.calculation == nullptr || !plan.numbers_only)
-        return judged;
-    float numbers[max_numbers];
-    const char* const end = read_numbers_to_line_end(text.data(), plan, numbers);
-    if (end == nullptr)
+    if (plan.calculation == nullptr)
         return judged;
     // A CR before the LF is part of the line end; any other CR ends a line
     // where CRs do, or belongs to it, and the general rules decide either.
-    const std::size_t line_end = *end == '\n' ? 1 : *end == '\r' && end[1] == '\n' ? 2 : 0;
-    const auto size = static_cast<std::size_t>(end - text.data());
-    if (line_end == 0 || size > line_limit)
-        return judged;
-    judged.tail = write_tail(numbers, plan, tail);
+    std::size_t size = 0;
+    std::size_t line_end = 0;
+    if (plan.numbers_only) {
+        float numbers[max_numbers];
+        const char* const end = read_numbers_to_line_end(text.data(), plan, numbers);
+        if (end == nullptr)
+            return judged;
+        size = static_cast<std::size_t>(end - text.data());
+        line_end = *end == '\n' ? 1 : *end == '\r' && end[1] == '\n' ? 2 : 0;
+        if (line_end == 0 || size > line_limit)
+            return judged;
+        judged.tail = write_tail(numbers, plan, tail);
+    } else {
+        const std::size_t lf = text.find('\n');
+        size = lf - (lf != 0 && text[lf - 1] == '\r');
+        line_end = lf + 1 - size;
+        if (size > line_limit)
+            return judged;
+        judged.tail = judge_plainly<true>(text.substr(0, size), plan, tail);
+    }
     if (judged.tail != 0) {
         judged.line = size;
         judged.taken = size + line_end;

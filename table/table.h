@@ -101,8 +101,8 @@ struct quick_plan {
     };
     std::array<role, quick_fields> roles{};
     // Whether the fields are the numbers alone, in order, separated by
-    // blanks: the most common catalogue, which has a leaner judge of its own
-    // (judge_line_of_numbers).
+    // blanks: the most common catalogue, which judge_next_line judges in a
+    // leaner way of its own.
     bool numbers_only = false;
 };
 
@@ -124,19 +124,20 @@ std::size_t judge_quickly(std::string_view line, const quick_plan& plan, char* t
 // its numbers are read without a look at where it ends.
 std::size_t judge_quickly_before_line_end(std::string_view line, const quick_plan& plan, char* tail);
 
-// What judge_line_of_numbers made of the line at the start of a text.
+// What judge_next_line made of the line at the start of a text.
 struct judged_line {
     std::size_t tail = 0; // the size of the tail written, or 0 where the general rules decide
     std::size_t line = 0; // the line's length, without its line end
     std::size_t taken = 0; // and with it
 };
 
-// Judges the line at the start of text as judge_quickly_before_line_end
-// does, where text holds an LF after the line and the plan is numbers_only
-// (for any other plan it judges none): the line's end, an LF or a CR-LF, is
-// found as its numbers are read, with no search for it first. Where the
-// answer's tail is 0, so are its line and taken.
-judged_line judge_line_of_numbers(std::string_view text, const quick_plan& plan, char* tail);
+// Judges the line at the start of text, where text holds an LF after it,
+// as judge_quickly_before_line_end judges it without its line end (the LF,
+// and a CR before it), and leaves a line longer than line_limit to the
+// general rules. Where the plan is numbers_only, the line's end is found as
+// its numbers are read, with no search for it first. Where the answer's
+// tail is 0, so are its line and taken.
+judged_line judge_next_line(std::string_view text, const quick_plan& plan, char* tail);
 
 // The verdict on line number of input when it is longer than line_limit
 // bytes: an empty result, and a message; its next is format, which such a

@@ -371,22 +371,19 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
                                           std::string_view(ended).substr(0, line.size()), plan, tail_before_end),
                                       size)
                                 << "'" << line << "'";
-                            // So does the judge of lines of numbers alone, for
-                            // the plans it serves, finding the line end itself;
-                            // other plans it leaves alone.
-                            char tail_of_numbers[table::tail_chars];
-                            const table::judged_line numbers_alone = table::judge_line_of_numbers(ended, plan,
-                                                                                                  tail_of_numbers);
-                            EXPECT_EQ(numbers_alone.tail, plan.numbers_only ? size : 0) << "'" << line << "'";
+                            // So does the judge of a text's next line, which
+                            // finds the line end itself, for lines of numbers
+                            // alone as it reads them.
+                            char tail_of_next[table::tail_chars];
+                            const table::judged_line next = table::judge_next_line(ended, plan, tail_of_next);
+                            EXPECT_EQ(next.tail, size) << "'" << line << "'";
                             if (size == 0)
                                 continue;
                             ++quick[calculation == &summing_three];
                             EXPECT_EQ(std::string_view(tail_before_end, size), std::string_view(tail, size));
-                            if (plan.numbers_only) {
-                                EXPECT_EQ(std::string_view(tail_of_numbers, size), std::string_view(tail, size));
-                                EXPECT_EQ(numbers_alone.line, line.size());
-                                EXPECT_EQ(numbers_alone.taken, ended.size());
-                            }
+                            EXPECT_EQ(std::string_view(tail_of_next, size), std::string_view(tail, size));
+                            EXPECT_EQ(next.line, line.size());
+                            EXPECT_EQ(next.taken, ended.size());
                             const table::verdict verdict = table::judge(line, 7, format, "in", settings);
                             EXPECT_EQ(std::string_view(tail, size),
                                       std::string_view(verdict.tail.data(), verdict.tail_size))
