@@ -595,9 +595,9 @@ template <bool line_end_follows> bool read_fields(std::string_view line, const q
         const quick_plan::role role = plan.roles[field];
         if (role.numbers != 0) {
             float value;
-            const std::string_view rest(p, static_cast<std::size_t>(end - p));
-            const std::size_t taken = line_end_follows ? read_float_before_line_end(p, plan.mark, value)
-                                                       : read_float_quickly(rest, plan.mark, value);
+            const std::size_t taken = line_end_follows
+                ? read_float_before_line_end(p, plan.mark, value)
+                : read_float_quickly(std::string_view(p, static_cast<std::size_t>(end - p)), plan.mark, value);
             if (taken == 0)
                 return false;
             p += taken;
