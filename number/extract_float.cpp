@@ -18,8 +18,6 @@
 #include <limits>
 #include <system_error>
 
-#include "powers_of_ten.h"
-
 namespace {
 
 // What the scan has to remember of a token: the sign, the significant digits
@@ -78,10 +76,7 @@ struct Token {
     }
 };
 
-bool is_digit(int c)
-{
-    return c >= '0' && c <= '9';
-}
+using number_quickly::is_digit;
 
 // A source of characters for the scan: the next one without taking it
 // (none_left at the end), and taking it.
@@ -186,51 +181,6 @@ template <class Source> void scan(Source& in, Token& token)
     }
 }
 
-// Converts w * 10^q to the nearest float, for a w below 10^15 (so exact in
-// double), in one rounding to double and one to float; returns false where
-// that could round twice the wrong way. The double is within half a double
-// step of the exact value, and every point halfway between two floats is a
-// double, so none can lie between the two unless the double is one itself.
-bool convert_quickly(std::uint64_t w, long long q, float& magnitude)
-{
-    double exact_w = static_cast<double>(w);
-    if (q > largest_exact_power) {
-        // Beyond 10^22, w takes the rest of the power if it stays exact:
-        // the product of two integers is exact, and so below 2^53, exactly
-        // where the rounded product is.
-        if (q > largest_exact_power + largest_exact_power)
-            return false;
-        exact_w *= powers_of_ten[q - largest_exact_power];
-        if (exact_w >= 0x1p53)
-            return false;
-        q = largest_exact_power;
-    }
-    if (q < -largest_exact_power)
-        return false;
-    // Between 10^-22 and 2^53 * 10^22: a normal float, far from both ends.
-    // Halfway between two floats, the 29 bits of a double that a float has
-    // no room for are a one and then zeros.
-    const auto dropped = [](double scaled) {
-        return std::bit_cast<std::uint64_t>(scaled) & ((std::uint64_t(1) << 29) - 1);
-    };
-    const std::uint64_t halfway = std::uint64_t(1) << 28;
-    if (q < 0) {
-        // w times the double nearest 10^q is within two double steps of the
-        // exact value (each rounding is within 2^-53 of it, and a step is at
-        // least 2^-53 of a double); where no halfway point between floats
-        // is within four steps of it, the exact value rounds to the same
-        // float. Else w is divided by 10^-q, which rounds once.
-        const double near = exact_w * tenths[-q];
-        if (dropped(near) - halfway + 4 > 8) {
-            magnitude = static_cast<float>(near);
-            return true;
-        }
-    }
-    const double scaled = q >= 0 ? exact_w * powers_of_ten[q] : exact_w / powers_of_ten[-q];
-    magnitude = static_cast<float>(scaled);
-    return dropped(scaled) != halfway;
-}
-
 // Converts token as __convert_to_v converts the stream's text with strtof:
 // a token without a digit before the exponent, or with an exponent mark but
 // no exponent digit, is refused with value 0; a value beyond float range
@@ -255,7 +205,7 @@ std::ios_base::iostate convert(const Token& token, float& value)
 
     float magnitude;
     if (token.count <= 15 && !token.sticky) {
-        if (convert_quickly(token.leading, scale - token.count, magnitude)) {
+        if (number_quickly::convert_quickly(token.leading, scale - token.count, magnitude)) {
             value = sign * magnitude;
             return std::ios_base::goodbit;
         }
@@ -315,76 +265,15 @@ std::size_t read_buffered_float(std::string_view text, float& value)
     return spaces + taken;
 }
 
-namespace {
-
-// read_float_quickly, and where bounded is false its twin for text that a
-// line end follows, which never looks at end: the scan stops at a character
-// that cannot continue a number, and an LF or a CR cannot. That saves a test
-// of every digit, the most frequent step of batch mode.
-template <bool bounded>
-std::size_t read_plainly(const char* const start, const char* const end, char mark, float& value)
-{
-    // The stream takes exactly these characters (the scan above takes them
-    // the same way, with a point for mark), and the value is then w * 10^q
-    // with w below 10^15, which convert_quickly rounds once or declines.
-    const auto more = [end](const char* at) { return !bounded || at != end; };
-    const auto take_digits = [more](const char* p, std::uint64_t& w) {
-        for (; more(p) && is_digit(*p); ++p)
-            w = w * 10 + static_cast<std::uint64_t>(*p - '0');
-        return p;
-    };
-    const char* p = start;
-    const bool negative = more(p) && *p == '-';
-    if (more(p) && (*p == '-' || *p == '+'))
-        ++p;
-    std::uint64_t w = 0;
-    const char* const integer = p;
-    p = take_digits(p, w);
-    long digits = p - integer;
-    long long q = 0;
-    if (more(p) && *p == mark) {
-        const char* const fraction = ++p;
-        p = take_digits(p, w);
-        q = fraction - p;
-        digits += p - fraction;
-    }
-    // Up to 19 digits w cannot wrap round; it must be below 10^15 to be
-    // exact, whatever zeros led it.
-    if (digits == 0 || digits > 19 || w >= 1'000'000'000'000'000)
-        return 0;
-    if (more(p) && (*p == 'e' || *p == 'E')) {
-        ++p;
-        const bool exponent_negative = more(p) && *p == '-';
-        if (more(p) && (*p == '-' || *p == '+'))
-            ++p;
-        int exponent = 0;
-        int exponent_digits = 0;
-        for (; more(p) && is_digit(*p) && exponent_digits < 5; ++p, ++exponent_digits)
-            exponent = exponent * 10 + (*p - '0');
-        // A mark with no digits makes the stream refuse the token; a long
-        // exponent is left to the general rules.
-        if (exponent_digits == 0 || exponent_digits > 4)
-            return 0;
-        q += exponent_negative ? -exponent : exponent;
-    }
-    float magnitude = 0;
-    if (w != 0 && !convert_quickly(w, q, magnitude))
-        return 0;
-    value = negative ? -magnitude : magnitude;
-    return static_cast<std::size_t>(p - start);
-}
-
-}
-
 std::size_t read_float_quickly(std::string_view text, char mark, float& value)
 {
-    return read_plainly<true>(text.data(), text.data() + text.size(), mark, value);
+    return number_quickly::read_plainly<true>(text.data(), text.data() + text.size(), mark, value);
 }
 
 std::size_t read_float_before_line_end(const char* text, char mark, float& value)
 {
     // The end is never looked at.
-    return read_plainly<false>(text, nullptr, mark, value);
+    return number_quickly::read_plainly<false>(text, nullptr, mark, value);
 }
 
 std::size_t read_float(std::string_view text, float& value)

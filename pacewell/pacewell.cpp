@@ -86,7 +86,7 @@ const char* result_of(const float* numbers, float& result)
     return std::isnan(result) ? "no result for zero divided by zero" : nullptr;
 }
 
-constexpr table::calculation motions{3, "result", result_of};
+constexpr table::calculation motions = table::calculation_of<result_of>(3, "result");
 
 }
 

@@ -83,7 +83,8 @@ const char* escape_velocity_of(const float* numbers, float& result)
     return nullptr;
 }
 
-constexpr table::calculation escape_velocities{2, "escape_velocity_km_s", escape_velocity_of};
+constexpr table::calculation escape_velocities = table::calculation_of<escape_velocity_of>(2,
+                                                                                           "escape_velocity_km_s");
 
 }
 

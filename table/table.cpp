@@ -149,21 +149,6 @@ std::string why_no_number(reading how, std::size_t index, const field& field, co
     }
 }
 
-// Writes value as the dialogue writes a result, but with mark as its decimal
-// mark, and an infinity as inf or -inf on every platform, into the
-// number_chars characters from out on; returns the end of what it wrote.
-char* write_result(char* out, float value, char mark)
-{
-    if (std::isinf(value)) {
-        const std::string_view spelling = value < 0 ? "-inf" : "inf";
-        return std::copy(spelling.begin(), spelling.end(), out);
-    }
-    char* const end = format_number(out, value);
-    if (mark == ',')
-        std::replace(out, end, '.', ',');
-    return end;
-}
-
 void put_result(verdict& verdict, float value, char mark)
 {
     char text[number_chars];
@@ -522,47 +507,6 @@ quick_plan plan_quickly(const format& format, const settings& settings)
 
 namespace {
 
-// Reads a line's numbers into numbers, from p on, where plan is
-// numbers_only and a line end follows the line in memory: it stops every
-// run of blanks, the last one's included, and every number. Returns where
-// the line's numbers and the blanks after them end, where a line end must
-// then be; or returns nullptr where the fields are not plan.fields plainly
-// written numbers with blanks around them, and the general rules then
-// decide: a comment, a quote or a name is no number.
-const char* read_numbers_to_line_end(const char* p, const quick_plan& plan, float* numbers)
-{
-    for (std::size_t field = 0; field < plan.fields; ++field) {
-        while (is_blank(*p))
-            ++p;
-        const std::size_t taken = read_float_before_line_end(p, plan.mark, numbers[field]);
-        if (taken == 0)
-            return nullptr;
-        p += taken;
-        if (!is_blank(*p) && *p != '\n' && *p != '\r')
-            return nullptr;
-    }
-    while (is_blank(*p))
-        ++p;
-    return p;
-}
-
-// Writes the tail of a line whose numbers have been read, and returns its
-// size; or returns 0 where the calculation refuses them. Inlined into both
-// quick judges: called, it cost 22 more instructions a line, 3 % of
-// them.
-[[gnu::always_inline]] inline std::size_t write_tail(const float* numbers, const quick_plan& plan, char* tail)
-{
-    float result = 0;
-    if (plan.calculation->compute(numbers, result) != nullptr)
-        return 0;
-    char* out = tail;
-    if (plan.append)
-        *out++ = plan.separator;
-    out = write_result(out, result, plan.mark);
-    *out++ = '\n';
-    return static_cast<std::size_t>(out - tail);
-}
-
 // Reads the numbers of line into numbers, each from the field plan gives
 // it, where line is of the kind judge_quickly judges; where line_end_follows
 // is true, line is followed in memory by its line end, and the numbers are
@@ -640,7 +584,9 @@ template <bool line_end_follows> std::size_t judge_plainly(std::string_view line
     if (plan.calculation == nullptr)
         return 0;
     float numbers[max_numbers];
-    return read_fields<line_end_follows>(line, plan, numbers) ? write_tail(numbers, plan, tail) : 0;
+    return read_fields<line_end_follows>(line, plan, numbers)
+        ? write_tail(numbers, plan, tail, plan.calculation->compute)
+        : 0;
 }
 
 }
@@ -655,36 +601,19 @@ std::size_t judge_quickly_before_line_end(std::string_view line, const quick_pla
     return judge_plainly<true>(line, plan, tail);
 }
 
-judged_line judge_next_line(std::string_view text, const quick_plan& plan, char* tail)
+judged_line judge_next_line_by_fields(std::string_view text, const quick_plan& plan, char* tail)
 {
     judged_line judged;
-    if (plan.calculation == nullptr)
-        return judged;
     // A CR before the LF is part of the line end; any other CR ends a line
     // where CRs do, or belongs to it, and the general rules decide either.
-    std::size_t size = 0;
-    std::size_t line_end = 0;
-    if (plan.numbers_only) {
-        float numbers[max_numbers];
-        const char* const end = read_numbers_to_line_end(text.data(), plan, numbers);
-        if (end == nullptr)
-            return judged;
-        size = static_cast<std::size_t>(end - text.data());
-        line_end = *end == '\n' ? 1 : *end == '\r' && end[1] == '\n' ? 2 : 0;
-        if (line_end == 0 || size > line_limit)
-            return judged;
-        judged.tail = write_tail(numbers, plan, tail);
-    } else {
-        const std::size_t lf = text.find('\n');
-        size = lf - (lf != 0 && text[lf - 1] == '\r');
-        line_end = lf + 1 - size;
-        if (size > line_limit)
-            return judged;
-        judged.tail = judge_plainly<true>(text.substr(0, size), plan, tail);
-    }
+    const std::size_t lf = text.find('\n');
+    const std::size_t size = lf - (lf != 0 && text[lf - 1] == '\r');
+    if (size > line_limit)
+        return judged;
+    judged.tail = judge_plainly<true>(text.substr(0, size), plan, tail);
     if (judged.tail != 0) {
         judged.line = size;
-        judged.taken = size + line_end;
+        judged.taken = lf + 1;
     }
     return judged;
 }

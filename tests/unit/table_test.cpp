@@ -165,7 +165,7 @@ const char* sum(const float* numbers, float& result)
     return nullptr;
 }
 
-constexpr table::calculation summing{2, "sum", sum};
+constexpr table::calculation summing = table::calculation_of<sum>(2, "sum");
 
 const char* sum_three(const float* numbers, float& result)
 {
@@ -173,7 +173,7 @@ const char* sum_three(const float* numbers, float& result)
     return nullptr;
 }
 
-constexpr table::calculation summing_three{3, "sum", sum_three};
+constexpr table::calculation summing_three = table::calculation_of<sum_three>(3, "sum");
 
 // Judges lines as one input, one after another as batch mode does; returns
 // each line's output and message as "output|message".
@@ -365,7 +365,10 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
                             ++tried[calculation == &summing_three];
                             // The twin for a line its line end follows gives
                             // the same, and declines the same lines.
-                            const std::string ended = line + (random() % 2 == 0 ? "\n" : "\r\n");
+                            // A CR alone after it ends no line for the judge
+                            // of a text's next line: the general rules decide.
+                            const int end = static_cast<int>(random() % 3);
+                            const std::string ended = line + (end == 0 ? "\n" : end == 1 ? "\r\n" : "\r5\n");
                             char tail_before_end[table::tail_chars];
                             EXPECT_EQ(table::judge_quickly_before_line_end(
                                           std::string_view(ended).substr(0, line.size()), plan, tail_before_end),
@@ -376,14 +379,18 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
                             // alone as it reads them.
                             char tail_of_next[table::tail_chars];
                             const table::judged_line next = table::judge_next_line(ended, plan, tail_of_next);
-                            EXPECT_EQ(next.tail, size) << "'" << line << "'";
+                            EXPECT_EQ(next.tail, end == 2 ? 0 : size) << "'" << line << "'";
                             if (size == 0)
                                 continue;
                             ++quick[calculation == &summing_three];
                             EXPECT_EQ(std::string_view(tail_before_end, size), std::string_view(tail, size));
-                            EXPECT_EQ(std::string_view(tail_of_next, size), std::string_view(tail, size));
-                            EXPECT_EQ(next.line, line.size());
-                            EXPECT_EQ(next.taken, ended.size());
+                            if (end == 2) {
+                                EXPECT_EQ(next.taken, 0U) << "'" << line << "'";
+                            } else {
+                                EXPECT_EQ(std::string_view(tail_of_next, size), std::string_view(tail, size));
+                                EXPECT_EQ(next.line, line.size());
+                                EXPECT_EQ(next.taken, ended.size());
+                            }
                             const table::verdict verdict = table::judge(line, 7, format, "in", settings);
                             EXPECT_EQ(std::string_view(tail, size),
                                       std::string_view(verdict.tail.data(), verdict.tail_size))

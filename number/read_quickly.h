@@ -1,0 +1,148 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
+// The reader's fast path, defined where every caller sees it, so that a
+// loop over the numbers of many lines, as batch mode's, has it built in
+// with no call for each number: number.h's interface, not one of its own.
+#ifndef NUMBER_READ_QUICKLY_H
+#define NUMBER_READ_QUICKLY_H
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#include "powers_of_ten.h"
+
+namespace number_quickly {
+
+inline bool is_digit(int c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Converts w * 10^q to the nearest float, for a w below 10^15 (so exact in
+// double), in one rounding to double and one to float; returns false where
+// that could round twice the wrong way. The double is within half a double
+// step of the exact value, and every point halfway between two floats is a
+// double, so none can lie between the two unless the double is one itself.
+inline bool convert_quickly(std::uint64_t w, long long q, float& magnitude)
+{
+    double exact_w = static_cast<double>(w);
+    if (q > largest_exact_power) {
+        // Beyond 10^22, w takes the rest of the power if it stays exact:
+        // the product of two integers is exact, and so below 2^53, exactly
+        // where the rounded product is.
+        if (q > largest_exact_power + largest_exact_power)
+            return false;
+        exact_w *= powers_of_ten[q - largest_exact_power];
+        if (exact_w >= 0x1p53)
+            return false;
+        q = largest_exact_power;
+    }
+    if (q < -largest_exact_power)
+        return false;
+    // Between 10^-22 and 2^53 * 10^22: a normal float, far from both ends.
+    // Halfway between two floats, the 29 bits of a double that a float has
+    // no room for are a one and then zeros.
+    const auto dropped = [](double scaled) {
+        return std::bit_cast<std::uint64_t>(scaled) & ((std::uint64_t(1) << 29) - 1);
+    };
+    const std::uint64_t halfway = std::uint64_t(1) << 28;
+    if (q < 0) {
+        // w times the double nearest 10^q is within two double steps of the
+        // exact value (each rounding is within 2^-53 of it, and a step is at
+        // least 2^-53 of a double); where no halfway point between floats
+        // is within four steps of it, the exact value rounds to the same
+        // float. Else w is divided by 10^-q, which rounds once.
+        const double near = exact_w * tenths[-q];
+        if (dropped(near) - halfway + 4 > 8) {
+            magnitude = static_cast<float>(near);
+            return true;
+        }
+    }
+    const double scaled = q >= 0 ? exact_w * powers_of_ten[q] : exact_w / powers_of_ten[-q];
+    magnitude = static_cast<float>(scaled);
+    return dropped(scaled) != halfway;
+}
+
+// read_float_quickly, and where bounded is false its twin for text that a
+// line end follows, which never looks at end: the scan stops at a character
+// that cannot continue a number, and an LF or a CR cannot. That saves a test
+// of every digit, the most frequent step of batch mode.
+template <bool bounded>
+[[gnu::always_inline]] inline std::size_t read_plainly(const char* const start, const char* const end, char mark,
+                                                       float& value)
+{
+    // The stream takes exactly these characters (extract_float.cpp's scan
+    // takes them the same way, with a point for mark), and the value is then
+    // w * 10^q with w below 10^15, which convert_quickly rounds once or
+    // declines.
+    const auto more = [end](const char* at) { return !bounded || at != end; };
+    const auto take_digits = [more](const char* p, std::uint64_t& w) {
+        for (; more(p) && is_digit(*p); ++p)
+            w = w * 10 + static_cast<std::uint64_t>(*p - '0');
+        return p;
+    };
+    const char* p = start;
+    const bool negative = more(p) && *p == '-';
+    if (more(p) && (*p == '-' || *p == '+'))
+        ++p;
+    std::uint64_t w = 0;
+    const char* const integer = p;
+    p = take_digits(p, w);
+    long digits = p - integer;
+    long long q = 0;
+    if (more(p) && *p == mark) {
+        const char* const fraction = ++p;
+        p = take_digits(p, w);
+        q = fraction - p;
+        digits += p - fraction;
+    }
+    // Up to 19 digits w cannot wrap round; it must be below 10^15 to be
+    // exact, whatever zeros led it.
+    if (digits == 0 || digits > 19 || w >= 1'000'000'000'000'000)
+        return 0;
+    if (more(p) && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const bool exponent_negative = more(p) && *p == '-';
+        if (more(p) && (*p == '-' || *p == '+'))
+            ++p;
+        int exponent = 0;
+        int exponent_digits = 0;
+        for (; more(p) && is_digit(*p) && exponent_digits < 5; ++p, ++exponent_digits)
+            exponent = exponent * 10 + (*p - '0');
+        // A mark with no digits makes the stream refuse the token; a long
+        // exponent is left to the general rules.
+        if (exponent_digits == 0 || exponent_digits > 4)
+            return 0;
+        q += exponent_negative ? -exponent : exponent;
+    }
+    float magnitude = 0;
+    if (w != 0 && !convert_quickly(w, q, magnitude))
+        return 0;
+    value = negative ? -magnitude : magnitude;
+    return static_cast<std::size_t>(p - start);
+}
+
+}
+
+inline const char* read_numbers_before_line_end(const char* text, std::size_t count, char mark, float* numbers)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    const char* p = text;
+    for (std::size_t i = 0; i < count; ++i) {
+        while (blank(*p))
+            ++p;
+        const std::size_t taken = number_quickly::read_plainly<false>(p, nullptr, mark, numbers[i]);
+        if (taken == 0)
+            return nullptr;
+        p += taken;
+        if (!blank(*p) && *p != '\n' && *p != '\r')
+            return nullptr;
+    }
+    while (blank(*p))
+        ++p;
+    return p;
+}
+
+#endif
