@@ -236,8 +236,8 @@ reading read_number(std::string_view text, char mark, float& value, char& seen);
 
 // The lean judge and the tail of a line that every quick judge writes, here
 // so that each calculation has them built into its own code by
-// calculation_of: with no call for each number or result, a line takes a
-// twelfth fewer instructions.
+// calculation_of: with no call for each number or result, a line of the
+// benchmark's catalogues takes 7 to 8 % fewer instructions.
 
 char* write_result(char* out, float value, char mark)
 {
