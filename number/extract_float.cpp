@@ -11,9 +11,7 @@
 #include "number.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <system_error>
@@ -76,7 +74,7 @@ struct Token {
     }
 };
 
-using number_quickly::is_digit;
+using number_detail::is_digit;
 
 // A source of characters for the scan: the next one without taking it
 // (none_left at the end), and taking it.
@@ -205,7 +203,7 @@ std::ios_base::iostate convert(const Token& token, float& value)
 
     float magnitude;
     if (token.count <= 15 && !token.sticky) {
-        if (number_quickly::convert_quickly(token.leading, scale - token.count, magnitude)) {
+        if (number_detail::convert_quickly(token.leading, scale - token.count, magnitude)) {
             value = sign * magnitude;
             return std::ios_base::goodbit;
         }
@@ -267,13 +265,7 @@ std::size_t read_buffered_float(std::string_view text, float& value)
 
 std::size_t read_float_quickly(std::string_view text, char mark, float& value)
 {
-    return number_quickly::read_plainly<true>(text.data(), text.data() + text.size(), mark, value);
-}
-
-std::size_t read_float_before_line_end(const char* text, char mark, float& value)
-{
-    // The end is never looked at.
-    return number_quickly::read_plainly<false>(text, nullptr, mark, value);
+    return number_detail::read_plainly<true>(text.data(), text.data() + text.size(), mark, value);
 }
 
 std::size_t read_float(std::string_view text, float& value)

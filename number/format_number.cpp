@@ -21,6 +21,9 @@
 
 namespace {
 
+using number_detail::largest_exact_power;
+using number_detail::powers_of_ten;
+
 // "00", "01", ... "99": two digits at a time.
 constexpr std::array<char, 200> digit_pairs = [] {
     std::array<char, 200> pairs{};

@@ -53,18 +53,9 @@ std::size_t read_float_quickly(std::string_view text, char mark, float& value);
 // Reads the number that starts at text as read_float_quickly reads the
 // rest of its line from there, where the line is followed in memory by an
 // LF or a CR, as a line of a batch input is by its line end: the reading
-// stops there, with no need to know where the line ends.
-std::size_t read_float_before_line_end(const char* text, char mark, float& value);
-
-// Reads count numbers into numbers, from text on, each as
-// read_float_before_line_end reads it, where text is followed in memory by
-// an LF or a CR: each number after a run of blanks and tabs (which may be
-// empty before the first), and each ended by a blank, a tab, an LF or a CR.
-// Returns where the numbers and the blanks and tabs after the last of them
-// end; or returns nullptr where text does not start with count numbers so
-// written, leaving numbers unspecified. One call reads a line of a
-// catalogue of numbers alone, with each number's reading built in.
-inline const char* read_numbers_before_line_end(const char* text, std::size_t count, char mark, float* numbers);
+// stops there, with no need to know where the line ends. Inline, so that
+// batch mode's loop over a line's numbers has it built in.
+inline std::size_t read_float_before_line_end(const char* text, char mark, float& value);
 
 // Reads field as one number by the same rules as extract_float, but only if
 // the number is the whole field: nothing before it (not even white space),
@@ -90,6 +81,6 @@ constexpr std::size_t number_chars = 32;
 // number_chars, and returns the end of what it wrote.
 char* format_number(char* first, float value);
 
-#include "read_quickly.h"
+#include "number_inline.h"
 
 #endif

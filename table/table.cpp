@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cmath>
 #include <cstring>
 #include <system_error>
 
@@ -24,10 +23,9 @@ constexpr std::size_t shown_bytes = 80;
 // of the first field.
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
-bool is_blank(char c)
-{
-    return c == ' ' || c == '\t';
-}
+using detail::is_blank;
+using detail::write_result;
+using detail::write_tail;
 
 bool is_digit(char c)
 {
@@ -601,7 +599,7 @@ std::size_t judge_quickly_before_line_end(std::string_view line, const quick_pla
     return judge_plainly<true>(line, plan, tail);
 }
 
-judged_line judge_next_line_by_fields(std::string_view text, const quick_plan& plan, char* tail)
+judged_line detail::judge_next_line_by_fields(std::string_view text, const quick_plan& plan, char* tail)
 {
     judged_line judged;
     // A CR before the LF is part of the line end; any other CR ends a line

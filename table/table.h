@@ -11,9 +11,7 @@
 #ifndef TABLE_H
 #define TABLE_H
 
-#include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -37,8 +35,9 @@ struct judged_line;
 // or radius".
 using compute_function = const char* (*)(const float* numbers, float& result);
 
-// What a calculation makes of the numbers of one line. Made by
-// calculation_of, below, which builds compute into a judge of its own.
+// What a calculation makes of the numbers of one line. Made only by
+// calculation_of, below, which builds compute into a judge of its own: the
+// two members must agree, and the judge must be there.
 struct calculation {
     std::size_t numbers; // how many a line holds, at most max_numbers
     const char* result_name; // written for the header, as in "escape_velocity_km_s"
@@ -48,7 +47,7 @@ struct calculation {
 };
 
 // The calculation of numbers numbers by compute, whose result is written
-// under result_name.
+// under result_name, with its judge of lines of numbers alone.
 template <compute_function compute>
 constexpr calculation calculation_of(std::size_t numbers, const char* result_name);
 
@@ -148,11 +147,6 @@ struct judged_line {
     std::size_t taken = 0; // and with it
 };
 
-// Writes value as the dialogue writes a result, but with mark as its decimal
-// mark, and an infinity as inf or -inf on every platform, into the
-// number_chars characters from out on; returns the end of what it wrote.
-inline char* write_result(char* out, float value, char mark);
-
 // Judges the line at the start of text, where text holds an LF after it,
 // as judge_quickly_before_line_end judges it without its line end (the LF,
 // and a CR before it), and leaves a line longer than line_limit to the
@@ -160,9 +154,6 @@ inline char* write_result(char* out, float value, char mark);
 // its numbers are read, with no search for it first. Where the answer's
 // tail is 0, so are its line and taken.
 inline judged_line judge_next_line(std::string_view text, const quick_plan& plan, char* tail);
-
-// judge_next_line for a plan that is not numbers_only.
-judged_line judge_next_line_by_fields(std::string_view text, const quick_plan& plan, char* tail);
 
 // The verdict on line number of input when it is longer than line_limit
 // bytes: an empty result, and a message; its next is format, which such a
@@ -234,80 +225,8 @@ enum class reading { number, empty, not_number, beyond, other_mark };
 // for a number with the other mark than mark.
 reading read_number(std::string_view text, char mark, float& value, char& seen);
 
-// The lean judge and the tail of a line that every quick judge writes, here
-// so that each calculation has them built into its own code by
-// calculation_of: with no call for each number or result, a line of the
-// benchmark's catalogues takes 7 to 8 % fewer instructions.
-
-char* write_result(char* out, float value, char mark)
-{
-    if (std::isinf(value)) {
-        const std::string_view spelling = value < 0 ? "-inf" : "inf";
-        return std::copy(spelling.begin(), spelling.end(), out);
-    }
-    char* const end = format_number(out, value);
-    if (mark == ',')
-        std::replace(out, end, '.', ',');
-    return end;
 }
 
-// Writes the tail of a line whose numbers have been read, and returns its
-// size; or returns 0 where compute refuses them.
-template <class Compute>
-[[gnu::always_inline]] inline std::size_t write_tail(const float* numbers, const quick_plan& plan, char* tail,
-                                                     Compute compute)
-{
-    float result = 0;
-    if (compute(numbers, result) != nullptr)
-        return 0;
-    char* out = tail;
-    if (plan.append)
-        *out++ = plan.separator;
-    out = write_result(out, result, plan.mark);
-    *out++ = '\n';
-    return static_cast<std::size_t>(out - tail);
-}
-
-// judge_next_line for a numbers_only plan whose calculation's compute is
-// compute. The numbers alone, blanks between them, are read with no look
-// for a comment, a quote or a name: none of them reads as a number, and a
-// line with one is left to the general rules all the same.
-template <compute_function compute>
-judged_line judge_numbers_only(std::string_view text, const quick_plan& plan, char* tail)
-{
-    judged_line judged;
-    float numbers[max_numbers];
-    const char* const end = read_numbers_before_line_end(text.data(), plan.fields, plan.mark, numbers);
-    if (end == nullptr)
-        return judged;
-    // A CR before the LF is part of the line end; any other CR ends a line
-    // where CRs do, or belongs to it, and the general rules decide either.
-    const auto size = static_cast<std::size_t>(end - text.data());
-    const std::size_t line_end = *end == '\n' ? 1 : *end == '\r' && end[1] == '\n' ? 2 : 0;
-    if (line_end == 0 || size > line_limit)
-        return judged;
-    judged.tail = write_tail(numbers, plan, tail, compute);
-    if (judged.tail != 0) {
-        judged.line = size;
-        judged.taken = size + line_end;
-    }
-    return judged;
-}
-
-judged_line judge_next_line(std::string_view text, const quick_plan& plan, char* tail)
-{
-    if (plan.calculation == nullptr)
-        return {};
-    return plan.numbers_only ? plan.calculation->judge_numbers_only(text, plan, tail)
-                             : judge_next_line_by_fields(text, plan, tail);
-}
-
-template <compute_function compute>
-constexpr calculation calculation_of(std::size_t numbers, const char* result_name)
-{
-    return {numbers, result_name, compute, judge_numbers_only<compute>};
-}
-
-}
+#include "table_inline.h"
 
 #endif

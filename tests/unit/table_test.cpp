@@ -167,9 +167,11 @@ const char* sum(const float* numbers, float& result)
 
 constexpr table::calculation summing = table::calculation_of<sum>(2, "sum");
 
+// Three numbers weighed each by its own power of two, so that one read into
+// another's place shows in the result.
 const char* sum_three(const float* numbers, float& result)
 {
-    result = numbers[0] + numbers[1] + numbers[2];
+    result = numbers[0] + 2 * numbers[1] + 4 * numbers[2];
     return nullptr;
 }
 
@@ -330,6 +332,7 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
     const auto pick = [&random](const auto& from) { return from[random() % from.size()]; };
     // Lines tried and lines judged quickly, for two numbers and for three.
     std::array<std::size_t, 2> quick{}, tried{};
+    std::size_t lean = 0; // of the lines judged quickly, those of numbers alone
     for (const char separator : separators) {
         for (const char mark : {'.', ','}) {
             if (mark == ',' && separator != ';')
@@ -351,7 +354,12 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
                         format.fields = fields;
                         format.fields_line = 1;
                         const table::quick_plan plan = table::plan_quickly(format, settings);
-                        for (int round = 0; round < 300; ++round) {
+                        EXPECT_EQ(plan.numbers_only,
+                                  separator == ' ' && fields == calculation->numbers && listed[0] == 0);
+                        // Few random lines are numbers alone: more rounds
+                        // for the plans that judge them in their own way.
+                        const int rounds = plan.numbers_only ? 3000 : 300;
+                        for (int round = 0; round < rounds; ++round) {
                             std::string line = pick(blanks);
                             const std::size_t count = fields - 1 + random() % 3;
                             for (std::size_t i = 0; i < count; ++i) {
@@ -364,33 +372,37 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
                             const std::size_t size = table::judge_quickly(line, plan, tail);
                             ++tried[calculation == &summing_three];
                             // The twin for a line its line end follows gives
-                            // the same, and declines the same lines.
-                            // A CR alone after it ends no line for the judge
-                            // of a text's next line: the general rules decide.
-                            const int end = static_cast<int>(random() % 3);
-                            const std::string ended = line + (end == 0 ? "\n" : end == 1 ? "\r\n" : "\r5\n");
-                            char tail_before_end[table::tail_chars];
-                            EXPECT_EQ(table::judge_quickly_before_line_end(
-                                          std::string_view(ended).substr(0, line.size()), plan, tail_before_end),
-                                      size)
-                                << "'" << line << "'";
-                            // So does the judge of a text's next line, which
-                            // finds the line end itself, for lines of numbers
-                            // alone as it reads them.
-                            char tail_of_next[table::tail_chars];
-                            const table::judged_line next = table::judge_next_line(ended, plan, tail_of_next);
-                            EXPECT_EQ(next.tail, end == 2 ? 0 : size) << "'" << line << "'";
+                            // the same, and declines the same lines; so does
+                            // the judge of a text's next line, which finds
+                            // the line end itself, for lines of numbers alone
+                            // as it reads them. A CR alone after the line
+                            // ends no line for it: the general rules decide.
+                            for (const std::string_view end : {"\n"sv, "\r\n"sv, "\r5\n"sv}) {
+                                const std::string ended = line + std::string(end);
+                                char tail_before_end[table::tail_chars];
+                                EXPECT_EQ(table::judge_quickly_before_line_end(
+                                              std::string_view(ended).substr(0, line.size()), plan, tail_before_end),
+                                          size)
+                                    << "'" << line << "'";
+                                char tail_of_next[table::tail_chars];
+                                const table::judged_line next = table::judge_next_line(ended, plan, tail_of_next);
+                                const bool ends = end != "\r5\n";
+                                EXPECT_EQ(next.tail, ends ? size : 0) << "'" << line << "'";
+                                if (size == 0)
+                                    continue;
+                                EXPECT_EQ(std::string_view(tail_before_end, size), std::string_view(tail, size));
+                                if (ends) {
+                                    EXPECT_EQ(std::string_view(tail_of_next, size), std::string_view(tail, size));
+                                    EXPECT_EQ(next.line, line.size());
+                                    EXPECT_EQ(next.taken, ended.size());
+                                } else {
+                                    EXPECT_EQ(next.taken, 0U) << "'" << line << "'";
+                                }
+                            }
                             if (size == 0)
                                 continue;
                             ++quick[calculation == &summing_three];
-                            EXPECT_EQ(std::string_view(tail_before_end, size), std::string_view(tail, size));
-                            if (end == 2) {
-                                EXPECT_EQ(next.taken, 0U) << "'" << line << "'";
-                            } else {
-                                EXPECT_EQ(std::string_view(tail_of_next, size), std::string_view(tail, size));
-                                EXPECT_EQ(next.line, line.size());
-                                EXPECT_EQ(next.taken, ended.size());
-                            }
+                            lean += plan.numbers_only;
                             const table::verdict verdict = table::judge(line, 7, format, "in", settings);
                             EXPECT_EQ(std::string_view(tail, size),
                                       std::string_view(verdict.tail.data(), verdict.tail_size))
@@ -406,6 +418,7 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
     }
     EXPECT_GT(quick[0], tried[0] / 40);
     EXPECT_GT(quick[1], tried[1] / 400);
+    EXPECT_GT(lean, 100U);
 
     const table::settings settings{&summing, false, {}};
     table::format format;
@@ -418,4 +431,30 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
     }
 }
 
+// A line of numbers is judged quickly up to the longest line judged, blanks
+// and all, and beyond it is left to the general rules, by the lean judge of
+// numbers alone and by the one that reads fields alike.
+TEST(JudgeQuickly, UpToTheLongestLine)
+{
+    const table::settings settings{&summing, false, {}};
+    for (const char separator : {' ', ';'}) {
+        table::format format;
+        format.separator = separator;
+        format.mark = '.';
+        format.mark_line = 1;
+        format.fields = 2;
+        format.fields_line = 1;
+        const table::quick_plan plan = table::plan_quickly(format, settings);
+        EXPECT_EQ(plan.numbers_only, separator == ' ');
+        const std::string numbers = std::string("1") + separator + "2";
+        for (const std::size_t size : {table::line_limit, table::line_limit + 1}) {
+            const std::string text = numbers + std::string(size - numbers.size(), ' ') + "\n";
+            char tail[table::tail_chars];
+            const table::judged_line next = table::judge_next_line(text, plan, tail);
+            const bool judged = size <= table::line_limit;
+            EXPECT_EQ(next.tail, judged ? 2U : 0U) << "'" << separator << "', " << size;
+            EXPECT_EQ(next.line, judged ? size : 0U) << "'" << separator << "', " << size;
+        }
+    }
+}
 }

@@ -1,11 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
 // SPDX-License-Identifier: MIT
 
-// The reader's fast path, defined where every caller sees it, so that a
-// loop over the numbers of many lines, as batch mode's, has it built in
-// with no call for each number: number.h's interface, not one of its own.
-#ifndef NUMBER_READ_QUICKLY_H
-#define NUMBER_READ_QUICKLY_H
+// The inline part of number.h, not an interface of its own: the reader's
+// fast path, defined where every caller sees it, so that a loop over the
+// numbers of many lines, as batch mode's, has it built in with no call for
+// each number. What is in number_detail is for number.h's functions alone.
+#ifndef NUMBER_INLINE_H
+#define NUMBER_INLINE_H
 
 #include <bit>
 #include <cstddef>
@@ -13,8 +14,9 @@
 
 #include "powers_of_ten.h"
 
-namespace number_quickly {
+namespace number_detail {
 
+// Returns whether c is a decimal digit, in any locale.
 inline bool is_digit(int c)
 {
     return c >= '0' && c <= '9';
@@ -126,23 +128,10 @@ template <bool bounded>
 
 }
 
-inline const char* read_numbers_before_line_end(const char* text, std::size_t count, char mark, float* numbers)
+inline std::size_t read_float_before_line_end(const char* text, char mark, float& value)
 {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    const char* p = text;
-    for (std::size_t i = 0; i < count; ++i) {
-        while (blank(*p))
-            ++p;
-        const std::size_t taken = number_quickly::read_plainly<false>(p, nullptr, mark, numbers[i]);
-        if (taken == 0)
-            return nullptr;
-        p += taken;
-        if (!blank(*p) && *p != '\n' && *p != '\r')
-            return nullptr;
-    }
-    while (blank(*p))
-        ++p;
-    return p;
+    // The end is never looked at.
+    return number_detail::read_plainly<false>(text, nullptr, mark, value);
 }
 
 #endif
