@@ -497,7 +497,8 @@ quick_plan plan_quickly(const format& format, const settings& settings)
     }
     for (std::size_t field = 0; !listed && field < format.fields - wanted; ++field)
         plan.roles[field].label = true;
-    plan.numbers_only = plan.separator == ' ' && plan.fields == wanted;
+    plan.numbers_only = plan.calculation->judge_numbers_only != nullptr && plan.separator == ' ' &&
+        plan.fields == wanted;
     for (std::size_t field = 0; field < plan.fields; ++field)
         plan.numbers_only = plan.numbers_only && plan.roles[field].numbers == 1U << field;
     return plan;

@@ -35,9 +35,10 @@ struct judged_line;
 // or radius".
 using compute_function = const char* (*)(const float* numbers, float& result);
 
-// What a calculation makes of the numbers of one line. Made only by
-// calculation_of, below, which builds compute into a judge of its own: the
-// two members must agree, and the judge must be there.
+// What a calculation makes of the numbers of one line. Made by
+// calculation_of, below, which builds compute into a judge of its own, so
+// that the two agree; where the judge is missing, lines of numbers alone are
+// judged field by field, as other lines are.
 struct calculation {
     std::size_t numbers; // how many a line holds, at most max_numbers
     const char* result_name; // written for the header, as in "escape_velocity_km_s"

@@ -166,6 +166,8 @@ const char* sum(const float* numbers, float& result)
 }
 
 constexpr table::calculation summing = table::calculation_of<sum>(2, "sum");
+// The same made by hand, with no judge of lines of numbers alone.
+constexpr table::calculation summing_by_hand{2, "sum", sum, nullptr};
 
 // Three numbers weighed each by its own power of two, so that one read into
 // another's place shows in the result.
@@ -338,13 +340,14 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
             if (mark == ',' && separator != ';')
                 continue;
             for (std::size_t fields = 2; fields <= 4; ++fields) {
-                // Two numbers as they come, listed in another order, or one
+                // Two numbers as they come (also by a calculation made by
+                // hand, with no lean judge), listed in another order, or one
                 // field twice; three as they come, as pacewell's, or listed.
                 using listing = std::array<std::size_t, table::max_numbers>;
                 for (const auto& [calculation, listed] :
-                     {std::pair{&summing, listing{}}, std::pair{&summing, listing{2, 1}},
-                      std::pair{&summing, listing{fields, fields}}, std::pair{&summing_three, listing{}},
-                      std::pair{&summing_three, listing{3, 1, 2}}}) {
+                     {std::pair{&summing, listing{}}, std::pair{&summing_by_hand, listing{}},
+                      std::pair{&summing, listing{2, 1}}, std::pair{&summing, listing{fields, fields}},
+                      std::pair{&summing_three, listing{}}, std::pair{&summing_three, listing{3, 1, 2}}}) {
                     for (const bool append : {false, true}) {
                         const table::settings settings{calculation, append, listed};
                         table::format format;
@@ -355,7 +358,8 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
                         format.fields_line = 1;
                         const table::quick_plan plan = table::plan_quickly(format, settings);
                         EXPECT_EQ(plan.numbers_only,
-                                  separator == ' ' && fields == calculation->numbers && listed[0] == 0);
+                                  calculation->judge_numbers_only != nullptr && separator == ' ' &&
+                                      fields == calculation->numbers && listed[0] == 0);
                         // Few random lines are numbers alone: more rounds
                         // for the plans that judge them in their own way.
                         const int rounds = plan.numbers_only ? 3000 : 300;
