@@ -5,7 +5,7 @@
 // lines of numbers alone, which calculation_of builds into each
 // calculation's own code with the number reader and the calculation's
 // compute, so that a line of a catalogue takes no call for each number nor
-// one through a pointer for its result (7 to 8 % fewer instructions a line
+// one through a pointer for its result (7 to 9 % fewer instructions a line
 // of the benchmark's catalogues). What is in table::detail is for table.h's
 // functions alone.
 #ifndef TABLE_INLINE_H
