@@ -538,7 +538,10 @@ class Streams(unittest.TestCase):
     def test_memory_stays_flat_however_long_a_line(self):
         # A hundred million digits in one line: read past in batch mode,
         # copied through in append mode, and a number beyond range in the
-        # dialogue, none of them held.
+        # dialogue, none of them held. Under a sanitizer, ten million: held,
+        # they would still be far more than the bound, and a hundred million
+        # read a few bytes at a time, as the test build reads, took minutes.
+        megabytes = 10 if SANITIZED else 100
         def peak_kb(command, chunks, result):
             """Feeds chunks to command and returns its peak resident memory in
             kB once it has written result twice: the peak since it started,
@@ -581,7 +584,7 @@ class Streams(unittest.TestCase):
                 with self.subTest(program=program, options=options):
                     short = peak_kb(argv(program) + with_jobs(options), [line, line], result)
                     long = peak_kb(argv(program) + with_jobs(options),
-                                   [line] + [b"1" * 1000000] * 100 + [b"\n", line], result)
+                                   [line] + [b"1" * 1000000] * megabytes + [b"\n", line], result)
                     self.assertLess(long - short, 4 * 1024, f"{short} kB for short lines, {long} kB with a long one")
 
 def catalogue(lines, seed, separator=","):
