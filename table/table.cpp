@@ -577,7 +577,7 @@ template <bool line_end_follows> bool read_fields(std::string_view line, const q
 }
 
 // judge_quickly, and where line_end_follows is true its twin for a line that
-// its line end follows in memory.
+// its line end follows in memory, which judge_next_line_by_fields takes.
 template <bool line_end_follows> std::size_t judge_plainly(std::string_view line, const quick_plan& plan, char* tail)
 {
     if (plan.calculation == nullptr)
@@ -593,11 +593,6 @@ template <bool line_end_follows> std::size_t judge_plainly(std::string_view line
 std::size_t judge_quickly(std::string_view line, const quick_plan& plan, char* tail)
 {
     return judge_plainly<false>(line, plan, tail);
-}
-
-std::size_t judge_quickly_before_line_end(std::string_view line, const quick_plan& plan, char* tail)
-{
-    return judge_plainly<true>(line, plan, tail);
 }
 
 judged_line detail::judge_next_line_by_fields(std::string_view text, const quick_plan& plan, char* tail)

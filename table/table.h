@@ -136,11 +136,6 @@ quick_plan plan_quickly(const format& format, const settings& settings);
 // sure, and judge decides.
 std::size_t judge_quickly(std::string_view line, const quick_plan& plan, char* tail);
 
-// Judges line as judge_quickly does, where line is followed in memory by its
-// line end, an LF or a CR-LF, as in a batch input's buffer; quicker, since
-// its numbers are read without a look at where it ends.
-std::size_t judge_quickly_before_line_end(std::string_view line, const quick_plan& plan, char* tail);
-
 // What judge_next_line made of the line at the start of a text.
 struct judged_line {
     std::size_t tail = 0; // the size of the tail written, or 0 where the general rules decide
@@ -149,11 +144,13 @@ struct judged_line {
 };
 
 // Judges the line at the start of text, where text holds an LF after it,
-// as judge_quickly_before_line_end judges it without its line end (the LF,
-// and a CR before it), and leaves a line longer than line_limit to the
-// general rules. Where the plan is numbers_only, the line's end is found as
-// its numbers are read, with no search for it first. Where the answer's
-// tail is 0, so are its line and taken.
+// as judge_quickly judges it without its line end (the LF, and a CR before
+// it), and leaves a line longer than line_limit to the general rules; it is
+// quicker, since its numbers are read without a look at where the line
+// ends, at which the reading stops by itself. Where the plan is
+// numbers_only, the line's end is found as its numbers are read, with no
+// search for it first. Where the answer's tail is 0, so are its line and
+// taken.
 inline judged_line judge_next_line(std::string_view text, const quick_plan& plan, char* tail);
 
 // The verdict on line number of input when it is longer than line_limit

@@ -375,26 +375,21 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
                             char tail[table::tail_chars];
                             const std::size_t size = table::judge_quickly(line, plan, tail);
                             ++tried[calculation == &summing_three];
-                            // The twin for a line its line end follows gives
-                            // the same, and declines the same lines; so does
-                            // the judge of a text's next line, which finds
-                            // the line end itself, for lines of numbers alone
-                            // as it reads them. A CR alone after the line
-                            // ends no line for it: the general rules decide.
+                            // The judge of a text's next line, which reads
+                            // the numbers without a look at where the line
+                            // ends and, for lines of numbers alone, finds
+                            // the line end itself, gives the same and
+                            // declines the same lines. A CR alone after the
+                            // line ends no line for it: the general rules
+                            // decide.
                             for (const std::string_view end : {"\n"sv, "\r\n"sv, "\r5\n"sv}) {
                                 const std::string ended = line + std::string(end);
-                                char tail_before_end[table::tail_chars];
-                                EXPECT_EQ(table::judge_quickly_before_line_end(
-                                              std::string_view(ended).substr(0, line.size()), plan, tail_before_end),
-                                          size)
-                                    << "'" << line << "'";
                                 char tail_of_next[table::tail_chars];
                                 const table::judged_line next = table::judge_next_line(ended, plan, tail_of_next);
                                 const bool ends = end != "\r5\n";
                                 EXPECT_EQ(next.tail, ends ? size : 0) << "'" << line << "'";
                                 if (size == 0)
                                     continue;
-                                EXPECT_EQ(std::string_view(tail_before_end, size), std::string_view(tail, size));
                                 if (ends) {
                                     EXPECT_EQ(std::string_view(tail_of_next, size), std::string_view(tail, size));
                                     EXPECT_EQ(next.line, line.size());
