@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -65,7 +66,7 @@ struct chunk {
     unsigned long next = 0; // the number of the first line not judged
     std::string out;
     std::string messages;
-    bool done = false; // whether a worker has finished with it
+    std::atomic<bool> done = false; // whether a worker has finished with it
 };
 
 // Counts the bytes of text that are byte: thirty-two byte-wide counters side
@@ -150,6 +151,47 @@ struct line_ends {
         }
         return lines;
     }
+};
+
+// Where threads sleep until what they wait for, kept in atomics, is so; a
+// thread that changes it wakes them. Waking costs nothing while no thread
+// sleeps, and a thread that need not sleep takes no lock. (std::atomic's
+// own wait missed a waking in the MinGW-w64 build.)
+class sleeping_place {
+public:
+    // Returns once ready(), which reads atomics only, is true, sleeping till
+    // then.
+    template <class ready_now> void sleep_until(ready_now ready)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        // Counted before ready is asked: a thread that makes it true after
+        // the asking sees the count, and wakes this one.
+        ++sleepers_;
+        woken_.wait(lock, ready);
+        --sleepers_;
+    }
+
+    // Wakes one thread that sleeps here, or all, after a change that may
+    // make what they wait for so.
+    void wake(bool all)
+    {
+        if (sleepers_ == 0)
+            return;
+        // Taken so that a thread between asking and sleeping is asleep
+        // before the waking.
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+        }
+        if (all)
+            woken_.notify_all();
+        else
+            woken_.notify_one();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable woken_;
+    std::atomic<unsigned> sleepers_ = 0;
 };
 
 // Judges the lines of chunk from where it stands until all are judged, their
@@ -273,14 +315,18 @@ private:
     std::string out_now_; // what the calling thread's own judging gave
     std::string messages_now_;
 
-    // Shared with the workers, under mutex_.
-    std::mutex mutex_;
-    std::condition_variable work_ready_;
-    std::condition_variable chunk_done_;
+    // Shared with the workers, with no lock but where a thread must sleep:
+    // the calling thread publishes chunks and stops the workers, a worker
+    // takes the next chunk published by moving taken_ on, and a chunk's done
+    // says it is judged. A lock that the writer and every worker took for
+    // each chunk was, on a shared machine here, waited for more often than
+    // any chunk.
     std::vector<std::thread> workers_;
-    unsigned long published_ = 0; // chunks workers may take
-    unsigned long taken_ = 0; // chunks workers have taken
-    bool stopping_ = false;
+    std::atomic<unsigned long> published_ = 0; // chunks workers may take
+    std::atomic<unsigned long> taken_ = 0; // chunks workers have taken
+    std::atomic<bool> stopping_ = false;
+    sleeping_place idle_; // workers with no chunk to take
+    sleeping_place writing_; // the calling thread, waiting for the chunk it writes next
 };
 
 outcome engine::run()
@@ -498,11 +544,8 @@ void engine::put_chunk(std::size_t size)
     if (workers_.empty() && put_ - written_ > 1)
         start_workers();
     if (!workers_.empty()) {
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            published_ = put_;
-        }
-        work_ready_.notify_one();
+        published_ = put_;
+        idle_.wake(false);
         write_until(written_);
     }
 }
@@ -525,10 +568,9 @@ void engine::write_until(unsigned long until)
             if (written_ >= until)
                 return;
         } else {
-            std::unique_lock<std::mutex> lock(mutex_);
             if (written_ >= until && !next.done)
                 return;
-            chunk_done_.wait(lock, [&next] { return next.done; });
+            writing_.sleep_until([&next] { return next.done.load(); });
         }
         finish_here(next);
         ++written_;
@@ -573,12 +615,9 @@ bool engine::write(std::string& text, std::string& messages)
 
 void engine::start_workers()
 {
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = false;
-        taken_ = written_;
-        published_ = written_;
-    }
+    stopping_ = false;
+    taken_ = written_;
+    published_ = written_;
     // With no thread to be had, the work is done here.
     for (unsigned i = 0; i < jobs_; ++i) {
         try {
@@ -591,11 +630,8 @@ void engine::start_workers()
 
 void engine::stop_workers()
 {
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-    }
-    work_ready_.notify_all();
+    stopping_ = true;
+    idle_.wake(true);
     for (std::thread& worker : workers_)
         worker.join();
     workers_.clear();
@@ -603,17 +639,21 @@ void engine::stop_workers()
 
 void engine::worker()
 {
-    std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        work_ready_.wait(lock, [this] { return stopping_ || taken_ < published_; });
         if (stopping_)
             return;
-        chunk& next = slots_[taken_++ % slots_.size()];
-        lock.unlock();
+        unsigned long number = taken_;
+        if (number == published_) {
+            idle_.sleep_until([this] { return stopping_ || taken_ < published_; });
+            continue;
+        }
+        // Taken by another worker since, where taken_ has moved on.
+        if (!taken_.compare_exchange_weak(number, number + 1))
+            continue;
+        chunk& next = slots_[number % slots_.size()];
         judge_part(work_, ends_, next, longest_);
-        lock.lock();
         next.done = true;
-        chunk_done_.notify_one();
+        writing_.wake(false);
     }
 }
 
