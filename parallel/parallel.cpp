@@ -2,13 +2,12 @@
 // SPDX-License-Identifier: MIT
 
 #include "parallel.h"
+#include "sleeping_place.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -151,47 +150,6 @@ struct line_ends {
         }
         return lines;
     }
-};
-
-// Where threads sleep until what they wait for, kept in atomics, is so; a
-// thread that changes it wakes them. Waking costs nothing while no thread
-// sleeps, and a thread that need not sleep takes no lock. (std::atomic's
-// own wait missed a waking in the MinGW-w64 build.)
-class sleeping_place {
-public:
-    // Returns once ready(), which reads atomics only, is true, sleeping till
-    // then.
-    template <class ready_now> void sleep_until(ready_now ready)
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        // Counted before ready is asked: a thread that makes it true after
-        // the asking sees the count, and wakes this one.
-        ++sleepers_;
-        woken_.wait(lock, ready);
-        --sleepers_;
-    }
-
-    // Wakes one thread that sleeps here, or all, after a change that may
-    // make what they wait for so.
-    void wake(bool all)
-    {
-        if (sleepers_ == 0)
-            return;
-        // Taken so that a thread between asking and sleeping is asleep
-        // before the waking.
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-        }
-        if (all)
-            woken_.notify_all();
-        else
-            woken_.notify_one();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable woken_;
-    std::atomic<unsigned> sleepers_ = 0;
 };
 
 // Judges the lines of chunk from where it stands until all are judged, their
