@@ -4,13 +4,17 @@
 // The engine of batch mode's jobs, on lines whose judgement is easy to tell
 // from the output: the same output and messages, in input order, with any
 // number of jobs; the start settled line by line; long lines in pieces;
-// output flushed before a read that may wait; a failed write stopping it.
+// output flushed before a read that may wait; a failed write stopping it;
+// and no waking lost by the place where its threads sleep.
 // Built twice: as the programs have it, and with the test build's chunks of
 // one to three lines and reads of one to seven bytes.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <mutex>
 #include <random>
 #include <set>
@@ -20,6 +24,7 @@
 #include <vector>
 
 #include "parallel.h"
+#include "sleeping_place.h"
 
 namespace {
 
@@ -363,6 +368,41 @@ TEST(Parallel, AFailedWriteStopsEverything)
         // Reading stopped too, well before the end.
         EXPECT_GT(in.in_avail(), static_cast<std::streamsize>(input.size() / 2));
     }
+}
+
+TEST(SleepingPlace, AWakingWhileTheSleeperIsAboutToSleepIsNotLost)
+{
+    // The sleeper, having found it must sleep and before it sleeps, has
+    // another thread make what it waits for so and wake it, and gives that
+    // thread time to: were the waking not held until the sleeper sleeps, it
+    // would come before the sleep and be lost.
+    using namespace std::chrono_literals;
+    parallel::sleeping_place place;
+    std::atomic<bool> ready = false;
+    std::thread waker;
+    std::promise<void> woken;
+    std::future<void> returned = woken.get_future();
+    std::thread sleeper([&] {
+        place.sleep_until([&] {
+            const bool now = ready;
+            if (!now && !waker.joinable()) {
+                waker = std::thread([&] {
+                    ready = true;
+                    place.wake(false);
+                });
+                std::this_thread::sleep_for(50ms);
+            }
+            return now;
+        });
+        woken.set_value();
+    });
+    const bool in_time = returned.wait_for(2s) == std::future_status::ready;
+    // A sleeper left asleep is woken again, so that the test ends.
+    if (!in_time)
+        place.wake(true);
+    sleeper.join();
+    waker.join();
+    EXPECT_TRUE(in_time) << "the waking was lost";
 }
 
 }
