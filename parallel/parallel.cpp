@@ -525,8 +525,9 @@ void engine::write_until(unsigned long until)
             // Judged here: now if it must be out, else later.
             if (written_ >= until)
                 return;
-        } else {
-            if (written_ >= until && !next.done)
+        } else if (!next.done) {
+            // Waited for only if it must be out; taken at once if judged.
+            if (written_ >= until)
                 return;
             writing_.sleep_until([&next] { return next.done.load(); });
         }

@@ -14,8 +14,9 @@
 namespace parallel {
 
 // Where threads sleep until what they wait for, kept in atomics, is so; a
-// thread that changes it wakes them. Waking costs nothing while no thread
-// sleeps, and a thread that need not sleep takes no lock. (std::atomic's
+// thread that changes it wakes them. Waking costs one atomic load while no
+// thread sleeps; only a thread about to sleep, and one waking it, takes the
+// lock. (std::atomic's
 // own wait missed a waking in the MinGW-w64 build.)
 class sleeping_place {
 public:
