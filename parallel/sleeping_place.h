@@ -16,8 +16,7 @@ namespace parallel {
 // Where threads sleep until what they wait for, kept in atomics, is so; a
 // thread that changes it wakes them. Waking costs one atomic load while no
 // thread sleeps; only a thread about to sleep, and one waking it, takes the
-// lock. (std::atomic's
-// own wait missed a waking in the MinGW-w64 build.)
+// lock. (std::atomic's own wait missed a waking in the MinGW-w64 build.)
 class sleeping_place {
 public:
     // Returns once ready(), which reads atomics only, is true, sleeping till
