@@ -167,32 +167,29 @@ public:
                             unsigned long& judged) const override
     {
         // The results go into out through room kept a little longer than
-        // what is written so far, each copied whole, tail_chars at a time:
-        // resizing out now and then costs less than appending a result at a
-        // time. Room is made only once a line is judged, as after a line
-        // left to judge the next may be one too. Only whole lines are
-        // judged: the rest is left to the next call.
+        // what is written so far: resizing out now and then costs less than
+        // appending a result at a time. Room is made only once a run has
+        // stopped for want of it, having found a line it can judge: after a
+        // line left to judge the next may be one too, and on an input of
+        // nothing but bad lines room made at once would cost every line. Only
+        // whole lines are judged: the rest is left to the next call.
         text = text.substr(0, text.rfind('\n') + 1);
         std::size_t taken = 0;
         std::size_t written = out.size();
+        std::size_t wanted = 0;
         while (written < limit && taken < text.size()) {
-            char tail[table::tail_chars];
-            const table::judged_line line = table::judge_next_line(text.substr(taken), plan_, tail);
-            if (line.tail == 0)
+            if (out.size() - written < wanted)
+                out.resize(written + wanted + spare_bytes);
+            const table::judged_run run = table::judge_lines(text.substr(taken), plan_, out.data() + written,
+                                                             out.size() - written);
+            taken += run.taken;
+            written += run.written;
+            judged += run.lines;
+            wanted = run.wanted;
+            if (wanted == 0)
                 break;
-            const std::size_t copied = settings_.append ? line.line : 0;
-            if (out.size() - written < copied + sizeof tail)
-                out.resize(written + copied + sizeof tail + spare_bytes);
-            char* const at = out.data() + written;
-            if (copied != 0)
-                std::memcpy(at, text.data() + taken, copied);
-            std::memcpy(at + copied, tail, sizeof tail);
-            written += copied + line.tail;
-            taken += line.taken;
-            ++judged;
         }
-        if (out.size() != written)
-            out.resize(written);
+        out.resize(written);
         return taken;
     }
 

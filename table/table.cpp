@@ -577,7 +577,7 @@ template <bool line_end_follows> bool read_fields(std::string_view line, const q
 }
 
 // judge_quickly, and where line_end_follows is true its twin for a line that
-// its line end follows in memory, which judge_next_line_by_fields takes.
+// its line end follows in memory, which judge_lines_by_fields takes.
 template <bool line_end_follows> std::size_t judge_plainly(std::string_view line, const quick_plan& plan, char* tail)
 {
     if (plan.calculation == nullptr)
@@ -595,20 +595,26 @@ std::size_t judge_quickly(std::string_view line, const quick_plan& plan, char* t
     return judge_plainly<false>(line, plan, tail);
 }
 
-judged_line detail::judge_next_line_by_fields(std::string_view text, const quick_plan& plan, char* tail)
+judged_run detail::judge_lines_by_fields(std::string_view text, const quick_plan& plan, char* out, std::size_t room)
 {
-    judged_line judged;
-    // A CR before the LF is part of the line end; any other CR ends a line
-    // where CRs do, or belongs to it, and the general rules decide either.
-    const std::size_t lf = text.find('\n');
-    const std::size_t size = lf - (lf != 0 && text[lf - 1] == '\r');
-    if (size > line_limit)
-        return judged;
-    judged.tail = judge_plainly<true>(text.substr(0, size), plan, tail);
-    if (judged.tail != 0) {
-        judged.line = size;
-        judged.taken = lf + 1;
+    std::size_t taken = 0;
+    char* at = out;
+    unsigned long lines = 0;
+    std::size_t wanted = 0;
+    while (taken < text.size()) {
+        // A CR before the LF is part of the line end; any other CR ends a
+        // line where CRs do, or belongs to it, and the general rules decide
+        // either.
+        const std::string_view rest = text.substr(taken);
+        const std::size_t lf = rest.find('\n');
+        const std::size_t size = lf - (lf != 0 && rest[lf - 1] == '\r');
+        if (size > line_limit || !add_line(at, out + room, wanted, plan.append, rest.data(), size, [&](char* tail) {
+                return judge_plainly<true>(rest.substr(0, size), plan, tail);
+            }))
+            break;
+        taken += lf + 1;
+        ++lines;
     }
-    return judged;
+    return {taken, static_cast<std::size_t>(at - out), lines, wanted};
 }
 }

@@ -28,7 +28,7 @@ constexpr std::size_t line_limit = 65536;
 constexpr std::size_t max_numbers = 3;
 
 struct quick_plan;
-struct judged_line;
+struct judged_run;
 
 // Works out the result of numbers into result and returns nullptr, or
 // returns why there is none, as in "no escape velocity for a negative mass
@@ -43,8 +43,8 @@ struct calculation {
     std::size_t numbers; // how many a line holds, at most max_numbers
     const char* result_name; // written for the header, as in "escape_velocity_km_s"
     compute_function compute;
-    // judge_next_line for a numbers_only plan, with compute built in.
-    judged_line (*judge_numbers_only)(std::string_view text, const quick_plan& plan, char* tail);
+    // judge_lines for a numbers_only plan, with compute built in.
+    judged_run (*judge_numbers_only)(std::string_view text, const quick_plan& plan, char* out, std::size_t room);
 };
 
 // The calculation of numbers numbers by compute, whose result is written
@@ -136,22 +136,31 @@ quick_plan plan_quickly(const format& format, const settings& settings);
 // sure, and judge decides.
 std::size_t judge_quickly(std::string_view line, const quick_plan& plan, char* tail);
 
-// What judge_next_line made of the line at the start of a text.
-struct judged_line {
-    std::size_t tail = 0; // the size of the tail written, or 0 where the general rules decide
-    std::size_t line = 0; // the line's length, without its line end
-    std::size_t taken = 0; // and with it
+// What judge_lines made of the lines at the start of a text.
+struct judged_run {
+    std::size_t taken = 0; // the bytes of text the lines judged took, line ends included
+    std::size_t written = 0; // the bytes written for them
+    unsigned long lines = 0; // how many were judged
+    // Where it stopped for want of room: the room the next line needs;
+    // else 0, and the next line, if any, is for the general rules.
+    std::size_t wanted = 0;
 };
 
-// Judges the line at the start of text, where text holds an LF after it,
-// as judge_quickly judges it without its line end (the LF, and a CR before
-// it), and leaves a line longer than line_limit to the general rules; it is
-// quicker, since its numbers are read without a look at where the line
-// ends, at which the reading stops by itself. Where the plan is
-// numbers_only, the line's end is found as its numbers are read, with no
-// search for it first. Where the answer's tail is 0, so are its line and
-// taken.
-inline judged_line judge_next_line(std::string_view text, const quick_plan& plan, char* tail);
+// Judges the lines at the start of text, which is empty or ends in an LF,
+// one by one as judge_quickly judges each without its line end (an LF, or a
+// CR-LF), and writes for each what batch mode writes, the line itself in
+// append mode and then its tail, one after another from out on, while the
+// next line's fits in the room bytes from out on that are not yet written
+// (with tail_chars for its tail, which may be written in full). Stops at the
+// end of text, at a line longer than line_limit, or at the first line that
+// judge_quickly would decline, for the general rules to decide. It is
+// quicker than judge_quickly on each line, since the numbers are read with
+// no look at where the line ends, at which the reading stops by itself, and
+// where the plan is numbers_only the line end is found as they are read,
+// with no search for it first, and the lines are judged with no call for
+// each. What is written past the end of what it says it wrote is not part
+// of the output.
+inline judged_run judge_lines(std::string_view text, const quick_plan& plan, char* out, std::size_t room);
 
 // The verdict on line number of input when it is longer than line_limit
 // bytes: an empty result, and a message; its next is format, which such a

@@ -4,16 +4,18 @@
 // The inline part of table.h, not an interface of its own: the judge of
 // lines of numbers alone, which calculation_of builds into each
 // calculation's own code with the number reader and the calculation's
-// compute, so that a line of a catalogue takes no call for each number nor
-// one through a pointer for its result (7 to 9 % fewer instructions a line
-// of the benchmark's catalogues). What is in table::detail is for table.h's
-// functions alone.
+// compute, so that a run of a catalogue's lines takes no call for each
+// number nor one through a pointer for each result or line (7 to 9 % fewer
+// instructions a line of the benchmark's catalogues for the first two, 3 to
+// 5 % for the last). What is in table::detail is for table.h's functions
+// alone.
 #ifndef TABLE_INLINE_H
 #define TABLE_INLINE_H
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "number.h"
@@ -85,43 +87,78 @@ inline const char* read_numbers_to_line_end(const char* p, const quick_plan& pla
     return p;
 }
 
-// judge_next_line for a numbers_only plan whose calculation's compute is
-// compute. The numbers alone, blanks between them, are read with no look
-// for a comment, a quote or a name: none of them reads as a number, and a
-// line with one is left to the general rules all the same.
-template <compute_function compute>
-judged_line judge_numbers_only(std::string_view text, const quick_plan& plan, char* tail)
+// Writes at at the output of the line of size bytes at line, where it fits
+// before room_end: its copy in append mode, then its tail, which
+// write_tail_at writes at the place it is given and whose size it returns,
+// or 0 where the general rules decide. Returns whether the line was written,
+// and moves at past it; where it did not fit, sets wanted to the room it
+// needs. The callers count in locals and fill their judged_run at the end:
+// any store through a char pointer may change a judged_run in memory, and
+// the compiler would then keep it there, loaded and stored again each line.
+template <class write_tail_at>
+[[gnu::always_inline]] inline bool add_line(char*& at, const char* room_end, std::size_t& wanted, bool append,
+                                            const char* line, std::size_t size, write_tail_at write_tail_at_place)
 {
-    judged_line judged;
-    float numbers[max_numbers];
-    const char* const end = read_numbers_to_line_end(text.data(), plan, numbers);
-    if (end == nullptr)
-        return judged;
-    // A CR before the LF is part of the line end; any other CR ends a line
-    // where CRs do, or belongs to it, and the general rules decide either.
-    const auto size = static_cast<std::size_t>(end - text.data());
-    const std::size_t line_end = *end == '\n' ? 1 : *end == '\r' && end[1] == '\n' ? 2 : 0;
-    if (line_end == 0 || size > line_limit)
-        return judged;
-    judged.tail = write_tail(numbers, plan, tail, compute);
-    if (judged.tail != 0) {
-        judged.line = size;
-        judged.taken = size + line_end;
+    const std::size_t copied = append ? size : 0;
+    if (static_cast<std::size_t>(room_end - at) < copied + tail_chars) {
+        wanted = copied + tail_chars;
+        return false;
     }
-    return judged;
+    const std::size_t tail = write_tail_at_place(at + copied);
+    if (tail == 0)
+        return false;
+    if (copied != 0)
+        std::memcpy(at, line, copied);
+    at += copied + tail;
+    return true;
 }
 
-// judge_next_line for a plan that is not numbers_only.
-judged_line judge_next_line_by_fields(std::string_view text, const quick_plan& plan, char* tail);
+// judge_lines for a numbers_only plan whose calculation's compute is
+// compute. The numbers alone, blanks between them, are read with no look for
+// a comment, a quote or a name: none of them reads as a number, and a line
+// with one is left to the general rules all the same. The whole run is one
+// call, and each tail is written straight where it goes: with a call through
+// the calculation for each line and each tail written apart and then copied,
+// batch mode with one job took a tenth longer on the benchmark's catalogue.
+template <compute_function compute>
+judged_run judge_numbers_only(std::string_view text, const quick_plan& plan, char* out, std::size_t room)
+{
+    const char* line = text.data();
+    const char* const text_end = line + text.size();
+    char* at = out;
+    unsigned long lines = 0;
+    std::size_t wanted = 0;
+    while (line != text_end) {
+        float numbers[max_numbers];
+        const char* const end = read_numbers_to_line_end(line, plan, numbers);
+        if (end == nullptr)
+            break;
+        // A CR before the LF is part of the line end; any other CR ends a
+        // line where CRs do, or belongs to it, and the general rules decide
+        // either.
+        const auto size = static_cast<std::size_t>(end - line);
+        const std::size_t line_end = *end == '\n' ? 1 : *end == '\r' && end[1] == '\n' ? 2 : 0;
+        if (line_end == 0 || size > line_limit ||
+            !add_line(at, out + room, wanted, plan.append, line, size,
+                      [&](char* tail) { return write_tail(numbers, plan, tail, compute); }))
+            break;
+        line = end + line_end;
+        ++lines;
+    }
+    return {static_cast<std::size_t>(line - text.data()), static_cast<std::size_t>(at - out), lines, wanted};
+}
+
+// judge_lines for a plan that is not numbers_only.
+judged_run judge_lines_by_fields(std::string_view text, const quick_plan& plan, char* out, std::size_t room);
 
 }
 
-inline judged_line judge_next_line(std::string_view text, const quick_plan& plan, char* tail)
+inline judged_run judge_lines(std::string_view text, const quick_plan& plan, char* out, std::size_t room)
 {
     if (plan.calculation == nullptr)
         return {};
-    return plan.numbers_only ? plan.calculation->judge_numbers_only(text, plan, tail)
-                             : detail::judge_next_line_by_fields(text, plan, tail);
+    return plan.numbers_only ? plan.calculation->judge_numbers_only(text, plan, out, room)
+                             : detail::judge_lines_by_fields(text, plan, out, room);
 }
 
 template <compute_function compute>

@@ -375,28 +375,25 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
                             char tail[table::tail_chars];
                             const std::size_t size = table::judge_quickly(line, plan, tail);
                             ++tried[calculation == &summing_three];
-                            // The judge of a text's next line, which reads
-                            // the numbers without a look at where the line
-                            // ends and, for lines of numbers alone, finds
-                            // the line end itself, gives the same and
-                            // declines the same lines. A CR alone after the
-                            // line ends no line for it: the general rules
-                            // decide.
+                            // The judge of a text's lines, which reads the
+                            // numbers without a look at where the line ends
+                            // and, for lines of numbers alone, finds the
+                            // line end itself, writes the same (after the
+                            // line itself in append mode) and declines the
+                            // same lines. A CR alone after the line ends no
+                            // line for it: the general rules decide.
                             for (const std::string_view end : {"\n"sv, "\r\n"sv, "\r5\n"sv}) {
                                 const std::string ended = line + std::string(end);
-                                char tail_of_next[table::tail_chars];
-                                const table::judged_line next = table::judge_next_line(ended, plan, tail_of_next);
-                                const bool ends = end != "\r5\n";
-                                EXPECT_EQ(next.tail, ends ? size : 0) << "'" << line << "'";
-                                if (size == 0)
-                                    continue;
-                                if (ends) {
-                                    EXPECT_EQ(std::string_view(tail_of_next, size), std::string_view(tail, size));
-                                    EXPECT_EQ(next.line, line.size());
-                                    EXPECT_EQ(next.taken, ended.size());
-                                } else {
-                                    EXPECT_EQ(next.taken, 0U) << "'" << line << "'";
-                                }
+                                std::array<char, 1024> out;
+                                const table::judged_run run = table::judge_lines(ended, plan, out.data(),
+                                                                                 out.size());
+                                const bool judged = size != 0 && end != "\r5\n";
+                                EXPECT_EQ(run.lines, judged ? 1U : 0U) << "'" << line << "'";
+                                EXPECT_EQ(run.taken, judged ? ended.size() : 0U) << "'" << line << "'";
+                                EXPECT_EQ(run.wanted, 0U);
+                                const std::string expected = judged ? (append ? line : "") + std::string(tail, size)
+                                                                    : "";
+                                EXPECT_EQ(std::string_view(out.data(), run.written), expected) << "'" << line << "'";
                             }
                             if (size == 0)
                                 continue;
@@ -432,11 +429,12 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
 
 // A line of numbers is judged quickly up to the longest line judged, blanks
 // and all, and beyond it is left to the general rules, by the lean judge of
-// numbers alone and by the one that reads fields alike.
+// numbers alone and by the one that reads fields alike, and in append mode
+// the line is written back whole.
 TEST(JudgeQuickly, UpToTheLongestLine)
 {
-    const table::settings settings{&summing, false, {}};
-    for (const char separator : {' ', ';'}) {
+    for (const auto& [separator, append] : {std::pair{' ', false}, std::pair{';', false}, std::pair{' ', true}}) {
+        const table::settings settings{&summing, append, {}};
         table::format format;
         format.separator = separator;
         format.mark = '.';
@@ -448,12 +446,76 @@ TEST(JudgeQuickly, UpToTheLongestLine)
         const std::string numbers = std::string("1") + separator + "2";
         for (const std::size_t size : {table::line_limit, table::line_limit + 1}) {
             const std::string text = numbers + std::string(size - numbers.size(), ' ') + "\n";
-            char tail[table::tail_chars];
-            const table::judged_line next = table::judge_next_line(text, plan, tail);
+            std::string out(table::line_limit + table::tail_chars, '\0');
+            const table::judged_run run = table::judge_lines(text, plan, out.data(), out.size());
             const bool judged = size <= table::line_limit;
-            EXPECT_EQ(next.tail, judged ? 2U : 0U) << "'" << separator << "', " << size;
-            EXPECT_EQ(next.line, judged ? size : 0U) << "'" << separator << "', " << size;
+            const std::string expected = append ? text.substr(0, size) + " 3\n" : "3\n";
+            EXPECT_EQ(out.substr(0, run.written), judged ? expected : "") << "'" << separator << "', " << size;
+            EXPECT_EQ(run.taken, judged ? text.size() : 0U) << "'" << separator << "', " << size;
         }
     }
 }
+}
+
+// A run of lines goes on to the first line the general rules must decide, and
+// stops before a line whose output would not fit, saying how much room it
+// wants, where a second run takes up; it writes what judging each line
+// quickly gives, by the lean judge of numbers alone and by the one that reads
+// fields alike.
+TEST(JudgeLines, GoesOnToALineItCannotJudgeOrOneThatDoesNotFit)
+{
+    for (const char separator : {' ', ';'}) {
+        for (const bool append : {false, true}) {
+            table::format format;
+            format.separator = separator;
+            format.mark = '.';
+            format.mark_line = 1;
+            format.fields = 2;
+            format.fields_line = 1;
+            const table::quick_plan plan = table::plan_quickly(format, {&summing, append, {}});
+            EXPECT_EQ(plan.numbers_only, separator == ' ');
+            const std::vector<std::string> lines{
+                std::string("1") + separator + "2", std::string("30") + separator + "4.5",
+                std::string(".5") + separator + "6", std::string("-1") + separator + "6"};
+            const std::string text = lines[0] + "\n" + lines[1] + "\r\n" + lines[2] + "\n" + lines[3] + "\n7\n";
+            // What each line gives, judged alone.
+            std::vector<std::string> outputs;
+            for (const std::string& line : lines) {
+                char tail[table::tail_chars];
+                const std::size_t size = table::judge_quickly(line, plan, tail);
+                outputs.push_back(size == 0 ? "" : (append ? line : "") + std::string(tail, size));
+            }
+            ASSERT_EQ(outputs[0], append ? lines[0] + separator + "3\n" : "3\n");
+            ASSERT_EQ(outputs[3], ""); // a negative number, which the calculation refuses
+            const std::size_t good_lines = lines[0].size() + lines[1].size() + lines[2].size() + 4;
+            const std::string good_output = outputs[0] + outputs[1] + outputs[2];
+
+            std::array<char, 1024> out;
+            const table::judged_run whole = table::judge_lines(text, plan, out.data(), out.size());
+            EXPECT_EQ(std::string_view(out.data(), whole.written), good_output);
+            EXPECT_EQ(whole.taken, good_lines);
+            EXPECT_EQ(whole.lines, 3U);
+            EXPECT_EQ(whole.wanted, 0U);
+
+            // Room for the first line's output and one byte short of what
+            // the second may write.
+            const std::size_t room = outputs[0].size() + (append ? lines[1].size() : 0) + table::tail_chars - 1;
+            const table::judged_run first = table::judge_lines(text, plan, out.data(), room);
+            EXPECT_EQ(std::string_view(out.data(), first.written), outputs[0]);
+            EXPECT_EQ(first.taken, lines[0].size() + 1);
+            EXPECT_EQ(first.lines, 1U);
+            EXPECT_EQ(first.wanted, room + 1 - outputs[0].size());
+            const table::judged_run rest = table::judge_lines(std::string_view(text).substr(first.taken), plan,
+                                                              out.data() + first.written, first.wanted);
+            EXPECT_EQ(std::string_view(out.data(), first.written + rest.written), outputs[0] + outputs[1]);
+            EXPECT_EQ(rest.lines, 1U);
+            EXPECT_EQ(rest.wanted, (append ? lines[2].size() : 0) + table::tail_chars);
+
+            const table::judged_run none = table::judge_lines(std::string_view(text).substr(good_lines), plan,
+                                                              out.data(), out.size());
+            EXPECT_EQ(none.taken, 0U);
+            EXPECT_EQ(none.lines, 0U);
+            EXPECT_EQ(none.wanted, 0U);
+        }
+    }
 }
