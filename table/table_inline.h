@@ -121,8 +121,12 @@ template <class write_tail_at>
 // the calculation for each line and each tail written apart and then copied,
 // batch mode with one job took a tenth longer on the benchmark's catalogue.
 template <compute_function compute>
-judged_run judge_numbers_only(std::string_view text, const quick_plan& plan, char* out, std::size_t room)
+judged_run judge_numbers_only(std::string_view text, const quick_plan& given, char* out, std::size_t room)
 {
+    // A copy of its own: any store through a char pointer, as of each
+    // result, might change the caller's plan, which the compiler would then
+    // read again for each line (1.6 % more instructions a line).
+    const quick_plan plan = given;
     const char* line = text.data();
     const char* const text_end = line + text.size();
     char* at = out;
