@@ -171,13 +171,18 @@ char* format_number(char* first, float value)
 {
     if (!std::isfinite(value))
         return spell_with_stream(first, value);
-    if (value != 0) {
-        char* out = first;
-        if (value < 0)
-            *out++ = '-';
-        if (char* end = format_quickly(out, std::fabs(value)))
-            return end;
+    char* out = first;
+    if (std::signbit(value))
+        *out++ = '-';
+    // A zero, as the result of a catalogue's zero distance is, is written
+    // here: to_chars took 1.5 % of a run of pacewell on the benchmark's
+    // catalogue, for its 2 % of zeros.
+    if (value == 0) {
+        *out = '0';
+        return out + 1;
     }
+    if (char* end = format_quickly(out, std::fabs(value)))
+        return end;
     // to_chars in general format with a precision is specified to give what
     // printf's %g gives, and so the stream.
     return std::to_chars(first, first + number_chars, double(value), std::chars_format::general, 6).ptr;
