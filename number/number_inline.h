@@ -119,8 +119,9 @@ template <bool bounded>
             return 0;
         q += exponent_negative ? -exponent : exponent;
     }
-    float magnitude = 0;
-    if (w != 0 && !convert_quickly(w, q, magnitude))
+    // An integer below 10^15 is exact as it is, and rounds once to a float.
+    float magnitude = static_cast<float>(w);
+    if (q != 0 && w != 0 && !convert_quickly(w, q, magnitude))
         return 0;
     value = negative ? -magnitude : magnitude;
     return static_cast<std::size_t>(p - start);
