@@ -75,8 +75,13 @@ inline const char* read_numbers_to_line_end(const char* p, const quick_plan& pla
     for (std::size_t field = 0; field < plan.fields; ++field) {
         while (is_blank(*p))
             ++p;
-        const std::size_t taken = read_float_before_line_end(p, plan.mark, numbers[field]);
-        if (taken == 0)
+        // A lone digit, as pacewell's choice always is, is read as the
+        // reader reads it, in fewer steps: no byte up to a blank can go on
+        // with a number.
+        std::size_t taken = 1;
+        if (number_detail::is_digit(p[0]) && static_cast<unsigned char>(p[1]) <= ' ')
+            numbers[field] = static_cast<float>(p[0] - '0');
+        else if ((taken = read_float_before_line_end(p, plan.mark, numbers[field])) == 0)
             return nullptr;
         p += taken;
         if (!is_blank(*p) && *p != '\n' && *p != '\r')
