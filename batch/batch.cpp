@@ -178,8 +178,10 @@ public:
         std::size_t written = out.size();
         std::size_t wanted = 0;
         while (written < limit && taken < text.size()) {
+            // No spare room past limit: as one by one, a line is begun only
+            // while out holds fewer than limit bytes.
             if (out.size() - written < wanted)
-                out.resize(written + wanted + spare_bytes);
+                out.resize(std::max(written + wanted, std::min(written + wanted + spare_bytes, limit)));
             const table::judged_run run = table::judge_lines(text.substr(taken), plan_, out.data() + written,
                                                              out.size() - written);
             taken += run.taken;

@@ -75,9 +75,9 @@ inline const char* read_numbers_to_line_end(const char* p, const quick_plan& pla
     for (std::size_t field = 0; field < plan.fields; ++field) {
         while (is_blank(*p))
             ++p;
-        // A lone digit, as pacewell's choice always is, is read as the
-        // reader reads it, in fewer steps: no byte up to a blank can go on
-        // with a number.
+        // A lone digit, as the choice that starts each line of pacewell's
+        // catalogues is, is read as the reader reads it, in fewer steps: no
+        // byte up to a blank can go on with a number.
         std::size_t taken = 1;
         if (number_detail::is_digit(p[0]) && static_cast<unsigned char>(p[1]) <= ' ')
             numbers[field] = static_cast<float>(p[0] - '0');
@@ -124,7 +124,7 @@ template <class write_tail_at>
 // with one is left to the general rules all the same. The whole run is one
 // call, and each tail is written straight where it goes: with a call through
 // the calculation for each line and each tail written apart and then copied,
-// batch mode with one job took a tenth longer on the benchmark's catalogue.
+// batch mode with one job took 6 % longer on the benchmark's catalogue.
 template <compute_function compute>
 judged_run judge_numbers_only(std::string_view text, const quick_plan& given, char* out, std::size_t room)
 {
