@@ -597,6 +597,9 @@ std::size_t judge_quickly(std::string_view line, const quick_plan& plan, char* t
 
 judged_run detail::judge_lines_by_fields(std::string_view text, const quick_plan& plan, char* out, std::size_t room)
 {
+    // Counted in locals, the judged_run filled at the end: any store through
+    // a char pointer might change a judged_run in memory, which the compiler
+    // would then load and store again for each line.
     std::size_t taken = 0;
     char* at = out;
     unsigned long lines = 0;
@@ -608,10 +611,19 @@ judged_run detail::judge_lines_by_fields(std::string_view text, const quick_plan
         const std::string_view rest = text.substr(taken);
         const std::size_t lf = rest.find('\n');
         const std::size_t size = lf - (lf != 0 && rest[lf - 1] == '\r');
-        if (size > line_limit || !add_line(at, out + room, wanted, plan.append, rest.data(), size, [&](char* tail) {
-                return judge_plainly<true>(rest.substr(0, size), plan, tail);
-            }))
+        if (size > line_limit)
             break;
+        const std::size_t copied = plan.append ? size : 0;
+        if (static_cast<std::size_t>(out + room - at) < copied + tail_chars) {
+            wanted = copied + tail_chars;
+            break;
+        }
+        const std::size_t tail = judge_plainly<true>(rest.substr(0, size), plan, at + copied);
+        if (tail == 0)
+            break;
+        if (copied != 0)
+            std::memcpy(at, rest.data(), copied);
+        at += copied + tail;
         taken += lf + 1;
         ++lines;
     }

@@ -39,6 +39,17 @@ inline char* write_result(char* out, float value, char mark)
     return end;
 }
 
+// Writes from tail on the tail of a line whose result is result: the
+// separator in append mode, the result and a newline; returns the end.
+inline char* write_result_tail(char* tail, float result, const quick_plan& plan)
+{
+    if (plan.append)
+        *tail++ = plan.separator;
+    tail = write_result(tail, result, plan.mark);
+    *tail++ = '\n';
+    return tail;
+}
+
 // Writes the tail of a line whose numbers have been read, and returns its
 // size; or returns 0 where compute refuses them. Inlined into every quick
 // judge: called, it cost 22 more instructions a line, 3 % of them, and
@@ -49,12 +60,7 @@ inline char* write_result(char* out, float value, char mark)
     float result = 0;
     if (compute(numbers, result) != nullptr)
         return 0;
-    char* out = tail;
-    if (plan.append)
-        *out++ = plan.separator;
-    out = write_result(out, result, plan.mark);
-    *out++ = '\n';
-    return static_cast<std::size_t>(out - tail);
+    return static_cast<std::size_t>(write_result_tail(tail, result, plan) - tail);
 }
 
 // Returns whether c is a blank as a line's fields are trimmed of blanks.
@@ -92,32 +98,6 @@ inline const char* read_numbers_to_line_end(const char* p, const quick_plan& pla
     return p;
 }
 
-// Writes at at the output of the line of size bytes at line, where it fits
-// before room_end: its copy in append mode, then its tail, which
-// write_tail_at writes at the place it is given and whose size it returns,
-// or 0 where the general rules decide. Returns whether the line was written,
-// and moves at past it; where it did not fit, sets wanted to the room it
-// needs. The callers count in locals and fill their judged_run at the end:
-// any store through a char pointer may change a judged_run in memory, and
-// the compiler would then keep it there, loaded and stored again each line.
-template <class write_tail_at>
-[[gnu::always_inline]] inline bool add_line(char*& at, const char* room_end, std::size_t& wanted, bool append,
-                                            const char* line, std::size_t size, write_tail_at write_tail_at_place)
-{
-    const std::size_t copied = append ? size : 0;
-    if (static_cast<std::size_t>(room_end - at) < copied + tail_chars) {
-        wanted = copied + tail_chars;
-        return false;
-    }
-    const std::size_t tail = write_tail_at_place(at + copied);
-    if (tail == 0)
-        return false;
-    if (copied != 0)
-        std::memcpy(at, line, copied);
-    at += copied + tail;
-    return true;
-}
-
 // judge_lines for a numbers_only plan whose calculation's compute is
 // compute. The numbers alone, blanks between them, are read with no look for
 // a comment, a quote or a name: none of them reads as a number, and a line
@@ -137,20 +117,40 @@ judged_run judge_numbers_only(std::string_view text, const quick_plan& given, ch
     char* at = out;
     unsigned long lines = 0;
     std::size_t wanted = 0;
-    while (line != text_end) {
+    // A line's result is written once the next line is read, at the one
+    // place every way round the loop and out of it passes: written at once,
+    // it waited for the formula's divisions, which the reading of the next
+    // line now hides (skyrend with one job 1.10 to 1.12 times as fast,
+    // pacewell, whose formula is a single step, 0.97 to 0.98).
+    bool pending = false;
+    float result = 0;
+    for (;;) {
         float numbers[max_numbers];
-        const char* const end = read_numbers_to_line_end(line, plan, numbers);
-        if (end == nullptr)
-            break;
+        const char* const end = line != text_end ? read_numbers_to_line_end(line, plan, numbers) : nullptr;
         // A CR before the LF is part of the line end; any other CR ends a
         // line where CRs do, or belongs to it, and the general rules decide
         // either.
-        const auto size = static_cast<std::size_t>(end - line);
-        const std::size_t line_end = *end == '\n' ? 1 : *end == '\r' && end[1] == '\n' ? 2 : 0;
-        if (line_end == 0 || size > line_limit ||
-            !add_line(at, out + room, wanted, plan.append, line, size,
-                      [&](char* tail) { return write_tail(numbers, plan, tail, compute); }))
+        std::size_t size = 0;
+        std::size_t line_end = 0;
+        if (end != nullptr) {
+            size = static_cast<std::size_t>(end - line);
+            line_end = *end == '\n' ? 1 : *end == '\r' && end[1] == '\n' ? 2 : 0;
+        }
+        if (pending)
+            at = write_result_tail(at, result, plan);
+        if (line_end == 0 || size > line_limit)
             break;
+        const std::size_t copied = plan.append ? size : 0;
+        if (static_cast<std::size_t>(out + room - at) < copied + tail_chars) {
+            wanted = copied + tail_chars;
+            break;
+        }
+        if (compute(numbers, result) != nullptr)
+            break;
+        if (copied != 0)
+            std::memcpy(at, line, copied);
+        at += copied;
+        pending = true;
         line = end + line_end;
         ++lines;
     }
