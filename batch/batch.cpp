@@ -168,10 +168,11 @@ public:
     {
         // The results go into out through room kept a little longer than
         // what is written so far: resizing out now and then costs less than
-        // appending a result at a time. Room is made only once a run has
-        // stopped for want of it, having found a line it can judge: after a
-        // line left to judge the next may be one too, and on an input of
-        // nothing but bad lines room made at once would cost every line. Only
+        // appending a result at a time. Room is made only where a run has
+        // stopped for want of it, not at once: after a line left to judge
+        // the next may be one too, and on an input of nothing but bad lines
+        // room made at once would cost every line (a run of numbers alone
+        // asks for room only at a line whose numbers it has read). Only
         // whole lines are judged: the rest is left to the next call.
         text = text.substr(0, text.rfind('\n') + 1);
         std::size_t taken = 0;
