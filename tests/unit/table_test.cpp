@@ -312,6 +312,19 @@ TEST(Judge, ALineTooLong)
     EXPECT_EQ(verdict.message, "line 3: longer than 65536 bytes");
 }
 
+// The format that the first line of an input settled: separated by
+// separator, with mark as its decimal mark and fields fields.
+table::format settled(char separator, char mark, std::size_t fields)
+{
+    table::format format;
+    format.separator = separator;
+    format.mark = mark;
+    format.mark_line = 1;
+    format.fields = fields;
+    format.fields_line = 1;
+    return format;
+}
+
 // The quick path against the general rules: over lines made of numbers in
 // every form, labels, quotes, comments and blanks, in every settled format,
 // a line judged quickly gives exactly what judge gives, with no message and
@@ -350,12 +363,7 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
                       std::pair{&summing_three, listing{}}, std::pair{&summing_three, listing{3, 1, 2}}}) {
                     for (const bool append : {false, true}) {
                         const table::settings settings{calculation, append, listed};
-                        table::format format;
-                        format.separator = separator;
-                        format.mark = mark;
-                        format.mark_line = 1;
-                        format.fields = fields;
-                        format.fields_line = 1;
+                        const table::format format = settled(separator, mark, fields);
                         const table::quick_plan plan = table::plan_quickly(format, settings);
                         EXPECT_EQ(plan.numbers_only,
                                   calculation->judge_numbers_only != nullptr && separator == ' ' &&
@@ -435,13 +443,7 @@ TEST(JudgeQuickly, UpToTheLongestLine)
 {
     for (const auto& [separator, append] : {std::pair{' ', false}, std::pair{';', false}, std::pair{' ', true}}) {
         const table::settings settings{&summing, append, {}};
-        table::format format;
-        format.separator = separator;
-        format.mark = '.';
-        format.mark_line = 1;
-        format.fields = 2;
-        format.fields_line = 1;
-        const table::quick_plan plan = table::plan_quickly(format, settings);
+        const table::quick_plan plan = table::plan_quickly(settled(separator, '.', 2), settings);
         EXPECT_EQ(plan.numbers_only, separator == ' ');
         const std::string numbers = std::string("1") + separator + "2";
         for (const std::size_t size : {table::line_limit, table::line_limit + 1}) {
@@ -466,13 +468,7 @@ TEST(JudgeLines, GoesOnToALineItCannotJudgeOrOneThatDoesNotFit)
 {
     for (const char separator : {' ', ';'}) {
         for (const bool append : {false, true}) {
-            table::format format;
-            format.separator = separator;
-            format.mark = '.';
-            format.mark_line = 1;
-            format.fields = 2;
-            format.fields_line = 1;
-            const table::quick_plan plan = table::plan_quickly(format, {&summing, append, {}});
+            const table::quick_plan plan = table::plan_quickly(settled(separator, '.', 2), {&summing, append, {}});
             EXPECT_EQ(plan.numbers_only, separator == ' ');
             const std::vector<std::string> lines{
                 std::string("1") + separator + "2", std::string("30") + separator + "4.5",
