@@ -140,13 +140,15 @@ judged_run judge_numbers_only(std::string_view text, const quick_plan& given, ch
             at = write_result_tail(at, result, plan);
         if (line_end == 0 || size > line_limit)
             break;
+        // Room is asked for only for a line the calculation takes: asked for
+        // first, it cost an input of refused lines a resize for each.
+        if (compute(numbers, result) != nullptr)
+            break;
         const std::size_t copied = plan.append ? size : 0;
         if (static_cast<std::size_t>(out + room - at) < copied + tail_chars) {
             wanted = copied + tail_chars;
             break;
         }
-        if (compute(numbers, result) != nullptr)
-            break;
         if (copied != 0)
             std::memcpy(at, line, copied);
         at += copied;
