@@ -4,6 +4,7 @@
 #include "batch.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -34,6 +35,10 @@ constexpr std::streamsize direct_read_bytes = 4096;
 // How much longer than its results so far the plain run keeps its output,
 // so that it resizes it once for many lines.
 constexpr std::size_t spare_bytes = 512;
+
+// The most that the first run of each call of the plain run writes, into a
+// buffer of its own.
+constexpr std::size_t first_run_bytes = 4096;
 
 // An input as a stream buffer for the engine, read through
 // console::read_descriptor a chunk at a time. It says a read might wait
@@ -166,31 +171,34 @@ public:
     std::size_t judge_plain(std::string_view text, std::size_t limit, std::string& out,
                             unsigned long& judged) const override
     {
-        // The results go into out through room kept a little longer than
-        // what is written so far: resizing out now and then costs less than
-        // appending a result at a time. Room is made only where a run has
-        // stopped for want of it, not at once: after a line left to judge
-        // the next may be one too, and on an input of nothing but bad lines
-        // room made at once would cost every line (a run of numbers alone
-        // asks for room only at a line whose numbers it has read). Only
-        // whole lines are judged: the rest is left to the next call.
+        // A run's results go first into a buffer here, then onto out at
+        // once: room made in out before a run would cost an input of
+        // nothing but bad lines a resize for each. Where the run stopped for
+        // want of room, the next runs write straight into room kept in out a
+        // little longer than what is written so far: resizing out now and
+        // then costs less than appending a result at a time. Only whole
+        // lines are judged: the rest is left to the next call.
         text = text.substr(0, text.rfind('\n') + 1);
-        std::size_t taken = 0;
         std::size_t written = out.size();
-        std::size_t wanted = 0;
-        while (written < limit && taken < text.size()) {
+        std::array<char, first_run_bytes> first;
+        const table::judged_run run = table::judge_lines(text, plan_, first.data(),
+                                                         std::min(first.size(), limit - std::min(limit, written)));
+        out.append(first.data(), run.written);
+        written += run.written;
+        std::size_t taken = run.taken;
+        judged += run.lines;
+        std::size_t wanted = run.wanted;
+        while (wanted != 0 && written < limit && taken < text.size()) {
             // No spare room past limit: as one by one, a line is begun only
             // while out holds fewer than limit bytes.
             if (out.size() - written < wanted)
                 out.resize(std::max(written + wanted, std::min(written + wanted + spare_bytes, limit)));
-            const table::judged_run run = table::judge_lines(text.substr(taken), plan_, out.data() + written,
-                                                             out.size() - written);
-            taken += run.taken;
-            written += run.written;
-            judged += run.lines;
-            wanted = run.wanted;
-            if (wanted == 0)
-                break;
+            const table::judged_run next = table::judge_lines(text.substr(taken), plan_, out.data() + written,
+                                                              out.size() - written);
+            taken += next.taken;
+            written += next.written;
+            judged += next.lines;
+            wanted = next.wanted;
         }
         out.resize(written);
         return taken;
