@@ -75,16 +75,15 @@ float time_of(float distance, float speed)
 
 // The result for one line of batch mode: the choice, compared as the menu
 // compares it, then the two inputs in the order the dialogue asks for them.
-// Zero divided by zero has none. Both results are worked out and the choice
-// takes one from an array: a catalogue's choices follow no pattern, and the
-// processor's guess at a branch between them, which the compiler makes of
-// any plainer choice, cost more than the second step (batch mode with one
-// job 1.05 times as fast).
+// Zero divided by zero has none. Both results there can be are worked out
+// and the choice takes one from an array: a catalogue's choices follow no
+// pattern, and the processor's guess at a branch between them, which the
+// compiler makes of any plainer choice, cost more than the second step
+// (batch mode with one job 1.05 times as fast). A time (3) and a speed (any
+// other choice) are the same quotient of the two inputs.
 const char* result_of(const float* numbers, float& result)
 {
-    const float distance = distance_of(numbers[1], numbers[2]);
-    const float other = numbers[0] == 3.0f ? time_of(numbers[1], numbers[2]) : speed_of(numbers[1], numbers[2]);
-    const std::array<float, 2> results{other, distance};
+    const std::array<float, 2> results{speed_of(numbers[1], numbers[2]), distance_of(numbers[1], numbers[2])};
     result = results[numbers[0] == 2.0f ? 1 : 0];
     return std::isnan(result) ? "no result for zero divided by zero" : nullptr;
 }

@@ -25,7 +25,7 @@ constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 using detail::is_blank;
 using detail::write_result;
-using detail::write_tail;
+using detail::write_result_tail;
 
 bool is_digit(char c)
 {
@@ -574,6 +574,18 @@ template <bool line_end_follows> bool read_fields(std::string_view line, const q
     while (blanks_separate && p != end && is_blank(*p))
         ++p;
     return p == end;
+}
+
+// Writes the tail of a line whose numbers have been read, and returns its
+// size; or returns 0 where compute refuses them. Inlined into the quick
+// judge: called, it cost 22 more instructions a line, 3 % of them.
+[[gnu::always_inline]] inline std::size_t write_tail(const float* numbers, const quick_plan& plan, char* tail,
+                                                     compute_function compute)
+{
+    float result = 0;
+    if (compute(numbers, result) != nullptr)
+        return 0;
+    return static_cast<std::size_t>(write_result_tail(tail, result, plan) - tail);
 }
 
 // judge_quickly, and where line_end_follows is true its twin for a line that

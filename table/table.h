@@ -118,7 +118,7 @@ struct quick_plan {
     };
     std::array<role, quick_fields> roles{};
     // Whether the fields are the numbers alone, in order, separated by
-    // blanks: the most common catalogue, which judge_next_line judges in a
+    // blanks: the most common catalogue, which judge_lines judges in a
     // leaner way of its own.
     bool numbers_only = false;
 };

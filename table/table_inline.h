@@ -50,19 +50,6 @@ inline char* write_result_tail(char* tail, float result, const quick_plan& plan)
     return tail;
 }
 
-// Writes the tail of a line whose numbers have been read, and returns its
-// size; or returns 0 where compute refuses them. Inlined into every quick
-// judge: called, it cost 22 more instructions a line, 3 % of them, and
-// where compute is known it is built in too.
-[[gnu::always_inline]] inline std::size_t write_tail(const float* numbers, const quick_plan& plan, char* tail,
-                                                     compute_function compute)
-{
-    float result = 0;
-    if (compute(numbers, result) != nullptr)
-        return 0;
-    return static_cast<std::size_t>(write_result_tail(tail, result, plan) - tail);
-}
-
 // Returns whether c is a blank as a line's fields are trimmed of blanks.
 inline bool is_blank(char c)
 {
@@ -104,7 +91,8 @@ inline const char* read_numbers_to_line_end(const char* p, const quick_plan& pla
 // with one is left to the general rules all the same. The whole run is one
 // call, and each tail is written straight where it goes: with a call through
 // the calculation for each line and each tail written apart and then copied,
-// batch mode with one job took 6 % longer on the benchmark's catalogue.
+// batch mode with one job took 6 % longer on skyrend's benchmark catalogue
+// and 1 % on pacewell's.
 template <compute_function compute>
 judged_run judge_numbers_only(std::string_view text, const quick_plan& given, char* out, std::size_t room)
 {
@@ -118,11 +106,12 @@ judged_run judge_numbers_only(std::string_view text, const quick_plan& given, ch
     unsigned long lines = 0;
     std::size_t wanted = 0;
     // A line's result is written once the next line is read, at the one
-    // place every way round the loop and out of it passes: written at once,
-    // it waited for the formula's divisions, which the reading of the next
-    // line now hides (skyrend with one job 1.10 to 1.12 times as fast,
-    // pacewell, whose formula is a single step, 0.97 to 0.98).
-    bool pending = false;
+    // place every way round the loop and out of it passes, so from the
+    // second turn on there is one to write: written at once, it waited for
+    // the formula's divisions, which the reading of the next line now hides
+    // (skyrend with one job 1.10 to 1.12 times as fast; pacewell, whose
+    // formula is a single step, 0.97 to 0.98, before its choice between
+    // the two steps was made no branch).
     float result = 0;
     for (;;) {
         float numbers[max_numbers];
@@ -136,7 +125,7 @@ judged_run judge_numbers_only(std::string_view text, const quick_plan& given, ch
             size = static_cast<std::size_t>(end - line);
             line_end = *end == '\n' ? 1 : *end == '\r' && end[1] == '\n' ? 2 : 0;
         }
-        if (pending)
+        if (lines != 0)
             at = write_result_tail(at, result, plan);
         if (line_end == 0 || size > line_limit)
             break;
@@ -152,7 +141,6 @@ judged_run judge_numbers_only(std::string_view text, const quick_plan& given, ch
         if (copied != 0)
             std::memcpy(at, line, copied);
         at += copied;
-        pending = true;
         line = end + line_end;
         ++lines;
     }

@@ -446,14 +446,18 @@ TEST(JudgeQuickly, UpToTheLongestLine)
         const table::quick_plan plan = table::plan_quickly(settled(separator, '.', 2), settings);
         EXPECT_EQ(plan.numbers_only, separator == ' ');
         const std::string numbers = std::string("1") + separator + "2";
+        // After a short line, whose result must be out before the run stops.
+        const std::string first = std::string("3") + separator + "4";
+        const std::string first_output = append ? first + separator + "7\n" : "7\n";
         for (const std::size_t size : {table::line_limit, table::line_limit + 1}) {
-            const std::string text = numbers + std::string(size - numbers.size(), ' ') + "\n";
-            std::string out(table::line_limit + table::tail_chars, '\0');
+            const std::string line = numbers + std::string(size - numbers.size(), ' ');
+            const std::string text = first + "\n" + line + "\n";
+            std::string out(2 * table::line_limit, '\0');
             const table::judged_run run = table::judge_lines(text, plan, out.data(), out.size());
             const bool judged = size <= table::line_limit;
-            const std::string expected = append ? text.substr(0, size) + " 3\n" : "3\n";
-            EXPECT_EQ(out.substr(0, run.written), judged ? expected : "") << "'" << separator << "', " << size;
-            EXPECT_EQ(run.taken, judged ? text.size() : 0U) << "'" << separator << "', " << size;
+            const std::string expected = first_output + (judged ? append ? line + " 3\n" : "3\n" : "");
+            EXPECT_EQ(out.substr(0, run.written), expected) << "'" << separator << "', " << size;
+            EXPECT_EQ(run.taken, judged ? text.size() : first.size() + 1) << "'" << separator << "', " << size;
         }
     }
 }
