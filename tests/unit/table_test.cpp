@@ -451,11 +451,15 @@ TEST(JudgeQuickly, UpToTheLongestLine)
         const std::string first_output = append ? first + separator + "7\n" : "7\n";
         for (const std::size_t size : {table::line_limit, table::line_limit + 1}) {
             const std::string line = numbers + std::string(size - numbers.size(), ' ');
-            const std::string text = first + "\n" + line + "\n";
+            std::string text = first + "\n";
+            text += line;
+            text += "\n";
             std::string out(2 * table::line_limit, '\0');
             const table::judged_run run = table::judge_lines(text, plan, out.data(), out.size());
             const bool judged = size <= table::line_limit;
-            const std::string expected = first_output + (judged ? append ? line + " 3\n" : "3\n" : "");
+            std::string expected = first_output;
+            if (judged)
+                expected += append ? line + " 3\n" : "3\n";
             EXPECT_EQ(out.substr(0, run.written), expected) << "'" << separator << "', " << size;
             EXPECT_EQ(run.taken, judged ? text.size() : first.size() + 1) << "'" << separator << "', " << size;
         }
