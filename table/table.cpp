@@ -576,18 +576,6 @@ template <bool line_end_follows> bool read_fields(std::string_view line, const q
     return p == end;
 }
 
-// Writes the tail of a line whose numbers have been read, and returns its
-// size; or returns 0 where compute refuses them. Inlined into the quick
-// judge: called, it cost 22 more instructions a line, 3 % of them.
-[[gnu::always_inline]] inline std::size_t write_tail(const float* numbers, const quick_plan& plan, char* tail,
-                                                     compute_function compute)
-{
-    float result = 0;
-    if (compute(numbers, result) != nullptr)
-        return 0;
-    return static_cast<std::size_t>(write_result_tail(tail, result, plan) - tail);
-}
-
 // judge_quickly, and where line_end_follows is true its twin for a line that
 // its line end follows in memory, which judge_lines_by_fields takes.
 template <bool line_end_follows> std::size_t judge_plainly(std::string_view line, const quick_plan& plan, char* tail)
@@ -595,9 +583,10 @@ template <bool line_end_follows> std::size_t judge_plainly(std::string_view line
     if (plan.calculation == nullptr)
         return 0;
     float numbers[max_numbers];
-    return read_fields<line_end_follows>(line, plan, numbers)
-        ? write_tail(numbers, plan, tail, plan.calculation->compute)
-        : 0;
+    float result = 0;
+    if (!read_fields<line_end_follows>(line, plan, numbers) || plan.calculation->compute(numbers, result) != nullptr)
+        return 0;
+    return static_cast<std::size_t>(write_result_tail(tail, result, plan) - tail);
 }
 
 }
