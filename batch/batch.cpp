@@ -179,26 +179,27 @@ public:
         // then costs less than appending a result at a time. Only whole
         // lines are judged: the rest is left to the next call.
         text = text.substr(0, text.rfind('\n') + 1);
+        std::size_t taken = 0;
         std::size_t written = out.size();
+        // Counts a run's lines and bytes; returns the room it wanted.
+        const auto count = [&](const table::judged_run& run) {
+            taken += run.taken;
+            written += run.written;
+            judged += run.lines;
+            return run.wanted;
+        };
         std::array<char, first_run_bytes> first;
         const table::judged_run run = table::judge_lines(text, plan_, first.data(),
                                                          std::min(first.size(), limit - std::min(limit, written)));
         out.append(first.data(), run.written);
-        written += run.written;
-        std::size_t taken = run.taken;
-        judged += run.lines;
-        std::size_t wanted = run.wanted;
+        std::size_t wanted = count(run);
         while (wanted != 0 && written < limit && taken < text.size()) {
             // No spare room past limit: as one by one, a line is begun only
             // while out holds fewer than limit bytes.
             if (out.size() - written < wanted)
                 out.resize(std::max(written + wanted, std::min(written + wanted + spare_bytes, limit)));
-            const table::judged_run next = table::judge_lines(text.substr(taken), plan_, out.data() + written,
-                                                              out.size() - written);
-            taken += next.taken;
-            written += next.written;
-            judged += next.lines;
-            wanted = next.wanted;
+            wanted = count(
+                table::judge_lines(text.substr(taken), plan_, out.data() + written, out.size() - written));
         }
         out.resize(written);
         return taken;
