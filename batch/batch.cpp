@@ -20,6 +20,24 @@ namespace batch {
 
 namespace {
 
+// The byte order marks of UTF-16, little-endian and big-endian.
+constexpr std::array<std::string_view, 2> utf16_marks{"\xFF\xFE", "\xFE\xFF"};
+
+// Returns whether an input that starts with start is UTF-16, by its byte
+// order mark; at least two bytes of start are needed to tell.
+bool utf16(std::string_view start)
+{
+    return std::ranges::any_of(utf16_marks, [start](std::string_view mark) { return start.starts_with(mark); });
+}
+
+// Whether start, the first byte of an input or none, could begin the mark
+// that utf16 looks for, so that a second byte must be read to tell.
+bool may_begin_utf16(std::string_view start)
+{
+    return start.size() == 1 &&
+        std::ranges::any_of(utf16_marks, [start](std::string_view mark) { return mark.starts_with(start); });
+}
+
 // How much is asked of an input at a time.
 constexpr std::size_t chunk = 65536;
 
@@ -154,21 +172,21 @@ public:
         take(line, number, out, messages);
         if (!settled())
             return false;
-        plan_ = table::plan_quickly(format_, settings_);
+        plan_ = table::plan_quick(format_, settings_);
         return true;
     }
 
     void judge(std::string_view line, unsigned long number, std::string& out, std::string& messages) const override
     {
         char tail[table::tail_chars];
-        if (const std::size_t size = table::judge_quickly(line, plan_, tail)) {
+        if (const std::size_t size = table::judge_quick(line, plan_, tail)) {
             put(line, std::string_view(tail, size), out);
             return;
         }
         give(table::judge(line, number, format_, input_, settings_), line, out, messages);
     }
 
-    std::size_t judge_plain(std::string_view text, std::size_t limit, std::string& out,
+    std::size_t judge_quick(std::string_view text, std::size_t limit, std::string& out,
                             unsigned long& judged) const override
     {
         // A run's results go first into a buffer here, then onto out at
@@ -189,8 +207,8 @@ public:
             return run.wanted;
         };
         std::array<char, first_run_bytes> first;
-        const table::judged_run run = table::judge_lines(text, plan_, first.data(),
-                                                         std::min(first.size(), limit - std::min(limit, written)));
+        const table::judged_run run = table::judge_quick_run(
+            text, plan_, first.data(), std::min(first.size(), limit - std::min(limit, written)));
         out.append(first.data(), run.written);
         std::size_t wanted = count(run);
         while (wanted != 0 && written < limit && taken < text.size()) {
@@ -199,7 +217,7 @@ public:
             if (out.size() - written < wanted)
                 out.resize(std::max(written + wanted, std::min(written + wanted + spare_bytes, limit)));
             wanted = count(
-                table::judge_lines(text.substr(taken), plan_, out.data() + written, out.size() - written));
+                table::judge_quick_run(text.substr(taken), plan_, out.data() + written, out.size() - written));
         }
         out.resize(written);
         return taken;
@@ -289,9 +307,9 @@ bool read_input(const char* program, std::string_view input, int descriptor, con
     // UTF-16 mark: a program feeding one line at a time may send nothing
     // more before the answer to a first line that is empty.
     std::string_view start = source.start(1);
-    if (table::may_begin_utf16(start))
+    if (may_begin_utf16(start))
         start = source.start(2);
-    if (table::utf16(start)) {
+    if (utf16(start)) {
         diagnostics::complain(program, table::place(input, 1) + " UTF-16 input: save it as UTF-8");
         return false;
     }

@@ -164,7 +164,7 @@ void judge_part(const lines& work, const line_ends& ends, chunk& chunk, std::siz
     const line_ends ends_here{ends.cr && crs};
     while (chunk.judged < text.size() && chunk.out.size() + chunk.messages.size() < output_bytes) {
         if (ends.cr || !crs) {
-            chunk.judged += work.judge_plain(text.substr(chunk.judged), output_bytes - chunk.messages.size(),
+            chunk.judged += work.judge_quick(text.substr(chunk.judged), output_bytes - chunk.messages.size(),
                                              chunk.out, chunk.next);
             // Where it stopped, unless at the end of the chunk or with the
             // output full, is a line it leaves to judge: it is not asked

@@ -51,7 +51,7 @@ public:
     // took, line ends included, after adding their count to judged. Where it
     // is called, and what it may change, as for judge. This one judges none:
     // it is there to be quicker than judge where most lines are plain.
-    virtual std::size_t judge_plain(std::string_view text, std::size_t limit, std::string& out,
+    virtual std::size_t judge_quick(std::string_view text, std::size_t limit, std::string& out,
                                     unsigned long& judged) const
     {
         (void)text;

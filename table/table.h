@@ -43,8 +43,8 @@ struct calculation {
     std::size_t numbers; // how many a line holds, at most max_numbers
     const char* result_name; // written for the header, as in "escape_velocity_km_s"
     compute_function compute;
-    // judge_lines for a numbers_only plan, with compute built in.
-    judged_run (*judge_numbers_only)(std::string_view text, const quick_plan& plan, char* out, std::size_t room);
+    // judge_quick_run for a numbers_only plan, with compute built in.
+    judged_run (*quick_numbers_only)(std::string_view text, const quick_plan& plan, char* out, std::size_t room);
 };
 
 // The calculation of numbers numbers by compute, whose result is written
@@ -103,7 +103,15 @@ constexpr std::size_t tail_chars = std::tuple_size_v<decltype(verdict::tail)>;
 // The most fields a line judged quickly may have.
 constexpr std::size_t quick_fields = 16;
 
-// How judge_quickly reads the lines of an input, worked out once its format
+// The quick judge. Most lines of a catalogue are plain: fields without
+// quotes, each number written plainly, labels that cannot read as numbers.
+// The quick judge reads such lines with no copy and no message and gives the
+// bytes judge would give; it declines any other line, and judge decides.
+// plan_quick works out once, from the settled format, which field holds
+// which number; judge_quick judges one line, and judge_quick_run a run of
+// them in one call.
+
+// How judge_quick reads the lines of an input, worked out once its format
 // is settled (its separator, its count of fields and, for a ';' input, its
 // decimal mark). Where no line can be judged quickly, calculation is null.
 struct quick_plan {
@@ -118,13 +126,13 @@ struct quick_plan {
     };
     std::array<role, quick_fields> roles{};
     // Whether the fields are the numbers alone, in order, separated by
-    // blanks: the most common catalogue, which judge_lines judges in a
+    // blanks: the most common catalogue, which judge_quick_run judges in a
     // leaner way of its own.
     bool numbers_only = false;
 };
 
 // The plan for the lines after those that settled format, as settings ask.
-quick_plan plan_quickly(const format& format, const settings& settings);
+quick_plan plan_quick(const format& format, const settings& settings);
 
 // Judges line as judge does, where it is of the kind most lines of a
 // catalogue are: fields without quotes, each number written plainly (see
@@ -134,9 +142,9 @@ quick_plan plan_quickly(const format& format, const settings& settings);
 // characters from tail on and returns its size; for such a line, judge would
 // give no message and leave the format as it is. Returns 0 where it is not
 // sure, and judge decides.
-std::size_t judge_quickly(std::string_view line, const quick_plan& plan, char* tail);
+std::size_t judge_quick(std::string_view line, const quick_plan& plan, char* tail);
 
-// What judge_lines made of the lines at the start of a text.
+// What judge_quick_run made of the lines at the start of a text.
 struct judged_run {
     std::size_t taken = 0; // the bytes of text the lines judged took, line ends included
     std::size_t written = 0; // the bytes written for them
@@ -147,33 +155,25 @@ struct judged_run {
 };
 
 // Judges the lines at the start of text, which is empty or ends in an LF,
-// one by one as judge_quickly judges each without its line end (an LF, or a
+// one by one as judge_quick judges each without its line end (an LF, or a
 // CR-LF), and writes for each what batch mode writes, the line itself in
 // append mode and then its tail, one after another from out on, while the
 // next line's fits in the room bytes from out on that are not yet written
 // (with tail_chars for its tail, which may be written in full). Stops at the
 // end of text, at a line longer than line_limit, or at the first line that
-// judge_quickly would decline, for the general rules to decide. It is
-// quicker than judge_quickly on each line, since the numbers are read with
+// judge_quick would decline, for the general rules to decide. It is
+// quicker than judge_quick on each line, since the numbers are read with
 // no look at where the line ends, at which the reading stops by itself, and
 // where the plan is numbers_only the line end is found as they are read,
 // with no search for it first, and the lines are judged with no call for
 // each. What is written past the end of what it says it wrote is not part
 // of the output.
-inline judged_run judge_lines(std::string_view text, const quick_plan& plan, char* out, std::size_t room);
+inline judged_run judge_quick_run(std::string_view text, const quick_plan& plan, char* out, std::size_t room);
 
 // The verdict on line number of input when it is longer than line_limit
 // bytes: an empty result, and a message; its next is format, which such a
 // line leaves as it is.
 verdict too_long(unsigned long number, const format& format, std::string_view input, const settings& settings);
-
-// Returns whether an input that starts with start is UTF-16, by its byte
-// order mark; at least two bytes of start are needed to tell.
-bool utf16(std::string_view start);
-
-// Whether start, the first byte of an input or none, could begin the mark
-// that utf16 looks for, so that a second byte must be read to tell.
-bool may_begin_utf16(std::string_view start);
 
 // The place of line number of input in a message: "input:number:", or
 // "line number:" for standard input (""), with input's name shown safely.
@@ -234,6 +234,31 @@ reading read_number(std::string_view text, char mark, float& value, char& seen);
 
 }
 
-#include "table_inline.h"
+namespace table::detail {
+
+// Some Windows editors start a UTF-8 file with these bytes; they are no part
+// of the first field.
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+// Returns whether c is a blank as a line's fields are trimmed of blanks.
+inline bool is_blank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// Whether line is a comment: '#' its first byte that is not blank.
+inline bool is_comment(std::string_view line)
+{
+    const std::size_t first = line.find_first_not_of(" \t");
+    return first != line.npos && line[first] == '#';
+}
+
+// The fields a line must have for its numbers: up to the last one listed,
+// or as many as the calculation takes.
+std::size_t fields_needed(const settings& settings);
+
+}
+
+#include "quick_inline.h"
 
 #endif

@@ -475,6 +475,20 @@ class Files(unittest.TestCase):
         self.assertEqual((status, out), (1, as_written(b"11.1824\n")))
         self.assertEqual(err, as_written(b"skyrend: a.csv:1: UTF-16 input: save it as UTF-8\n"))
 
+    def test_utf16_by_either_byte_order_mark_alone(self):
+        # A lone first byte that could begin a mark waits for a second; any
+        # other start, a UTF-8 mark or an empty first line, is read as UTF-8.
+        cases = [(b"\xff\xfe5\x00", 1, b"", b"line 1: UTF-16 input: save it as UTF-8\n"),
+                 (b"\xfe\xff\x005", 1, b"", b"line 1: UTF-16 input: save it as UTF-8\n"),
+                 (b"\xef\xbb\xbf5.972e24,6371\n", 0, b"11.1824\n", b""),
+                 (b"\xff\n1 2\n", 1, b"escape_velocity_km_s\n\n", b"line 2: 2 fields, expected 1 as on line 1\n"),
+                 (b"\xfe", 0, b"escape_velocity_km_s\n", b""),
+                 (b"\n5.972e24,6371\n", 0, b"\n11.1824\n", b"")]
+        for data, status, out, err in cases:
+            with self.subTest(data=data):
+                got = run(SKYREND, data)
+                self.assertEqual(got, (status, as_written(out), as_written(b"skyrend: " + err if err else b"")))
+
     def test_a_name_outside_any_code_page(self):
         # On Windows: wide arguments and a wide open.
         wide = self.file("K\u00f6rper-\u65e5\u672c-\u0444.csv", "5.972e24,6371\nn/a,1\n")

@@ -133,28 +133,6 @@ TEST(Place, NamesTheFileOrTheLine)
     EXPECT_EQ(table::place("a\x1b[2J\xe2\x80\x8b.csv", 1), "a\\x1B[2J\\u{200B}.csv:1:");
 }
 
-TEST(Utf16, ByEitherByteOrderMark)
-{
-    EXPECT_TRUE(table::utf16("\xFF\xFE"));
-    EXPECT_TRUE(table::utf16("\xFE\xFF\x00\x35"sv));
-    EXPECT_FALSE(table::utf16("\xEF\xBB\xBF"));
-    EXPECT_FALSE(table::utf16("\xFF"));
-    EXPECT_FALSE(table::utf16("5,6"));
-}
-
-// A second byte is needed only where a lone first one could begin a mark:
-// a first line that is empty must not wait for more.
-TEST(Utf16, MayBeginWithOneByteOnly)
-{
-    EXPECT_TRUE(table::may_begin_utf16("\xFF"));
-    EXPECT_TRUE(table::may_begin_utf16("\xFE"));
-    EXPECT_FALSE(table::may_begin_utf16("\n"));
-    EXPECT_FALSE(table::may_begin_utf16("\r"));
-    EXPECT_FALSE(table::may_begin_utf16(""));
-    EXPECT_FALSE(table::may_begin_utf16("\xFF\xFE"));
-    EXPECT_FALSE(table::may_begin_utf16("\xEF"));
-}
-
 // The tests' calculation: the sum of two numbers, refused for a negative
 // first one.
 const char* sum(const float* numbers, float& result)
@@ -364,9 +342,9 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
                     for (const bool append : {false, true}) {
                         const table::settings settings{calculation, append, listed};
                         const table::format format = settled(separator, mark, fields);
-                        const table::quick_plan plan = table::plan_quickly(format, settings);
+                        const table::quick_plan plan = table::plan_quick(format, settings);
                         EXPECT_EQ(plan.numbers_only,
-                                  calculation->judge_numbers_only != nullptr && separator == ' ' &&
+                                  calculation->quick_numbers_only != nullptr && separator == ' ' &&
                                       fields == calculation->numbers && listed[0] == 0);
                         // Few random lines are numbers alone: more rounds
                         // for the plans that judge them in their own way.
@@ -381,7 +359,7 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
                             }
                             line += pick(blanks);
                             char tail[table::tail_chars];
-                            const std::size_t size = table::judge_quickly(line, plan, tail);
+                            const std::size_t size = table::judge_quick(line, plan, tail);
                             ++tried[calculation == &summing_three];
                             // The judge of a text's lines, which reads the
                             // numbers without a look at where the line ends
@@ -393,7 +371,7 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
                             for (const std::string_view end : {"\n"sv, "\r\n"sv, "\r5\n"sv}) {
                                 const std::string ended = line + std::string(end);
                                 std::array<char, 1024> out;
-                                const table::judged_run run = table::judge_lines(ended, plan, out.data(),
+                                const table::judged_run run = table::judge_quick_run(ended, plan, out.data(),
                                                                                  out.size());
                                 const bool judged = size != 0 && end != "\r5\n";
                                 EXPECT_EQ(run.lines, judged ? 1U : 0U) << "'" << line << "'";
@@ -431,7 +409,7 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
     format.fields = 2;
     for (const std::string_view line : {"5.972e24 6371"sv, "  1.5\t-2  "sv, "7.342E22 1737.4"sv, ".5 5."sv}) {
         char tail[table::tail_chars];
-        EXPECT_NE(table::judge_quickly(line, table::plan_quickly(format, settings), tail), 0U) << line;
+        EXPECT_NE(table::judge_quick(line, table::plan_quick(format, settings), tail), 0U) << line;
     }
 }
 
@@ -443,7 +421,7 @@ TEST(JudgeQuickly, UpToTheLongestLine)
 {
     for (const auto& [separator, append] : {std::pair{' ', false}, std::pair{';', false}, std::pair{' ', true}}) {
         const table::settings settings{&summing, append, {}};
-        const table::quick_plan plan = table::plan_quickly(settled(separator, '.', 2), settings);
+        const table::quick_plan plan = table::plan_quick(settled(separator, '.', 2), settings);
         EXPECT_EQ(plan.numbers_only, separator == ' ');
         const std::string numbers = std::string("1") + separator + "2";
         // After a short line, whose result must be out before the run stops.
@@ -455,7 +433,7 @@ TEST(JudgeQuickly, UpToTheLongestLine)
             text += line;
             text += "\n";
             std::string out(2 * table::line_limit, '\0');
-            const table::judged_run run = table::judge_lines(text, plan, out.data(), out.size());
+            const table::judged_run run = table::judge_quick_run(text, plan, out.data(), out.size());
             const bool judged = size <= table::line_limit;
             std::string expected = first_output;
             if (judged)
@@ -476,7 +454,7 @@ TEST(JudgeLines, GoesOnToALineItCannotJudgeOrOneThatDoesNotFit)
 {
     for (const char separator : {' ', ';'}) {
         for (const bool append : {false, true}) {
-            const table::quick_plan plan = table::plan_quickly(settled(separator, '.', 2), {&summing, append, {}});
+            const table::quick_plan plan = table::plan_quick(settled(separator, '.', 2), {&summing, append, {}});
             EXPECT_EQ(plan.numbers_only, separator == ' ');
             const std::vector<std::string> lines{
                 std::string("1") + separator + "2", std::string("30") + separator + "4.5",
@@ -486,7 +464,7 @@ TEST(JudgeLines, GoesOnToALineItCannotJudgeOrOneThatDoesNotFit)
             std::vector<std::string> outputs;
             for (const std::string& line : lines) {
                 char tail[table::tail_chars];
-                const std::size_t size = table::judge_quickly(line, plan, tail);
+                const std::size_t size = table::judge_quick(line, plan, tail);
                 outputs.push_back(size == 0 ? "" : (append ? line : "") + std::string(tail, size));
             }
             ASSERT_EQ(outputs[0], append ? lines[0] + separator + "3\n" : "3\n");
@@ -495,7 +473,7 @@ TEST(JudgeLines, GoesOnToALineItCannotJudgeOrOneThatDoesNotFit)
             const std::string good_output = outputs[0] + outputs[1] + outputs[2];
 
             std::array<char, 1024> out;
-            const table::judged_run whole = table::judge_lines(text, plan, out.data(), out.size());
+            const table::judged_run whole = table::judge_quick_run(text, plan, out.data(), out.size());
             EXPECT_EQ(std::string_view(out.data(), whole.written), good_output);
             EXPECT_EQ(whole.taken, good_lines);
             EXPECT_EQ(whole.lines, 3U);
@@ -504,18 +482,18 @@ TEST(JudgeLines, GoesOnToALineItCannotJudgeOrOneThatDoesNotFit)
             // Room for the first line's output and one byte short of what
             // the second may write.
             const std::size_t room = outputs[0].size() + (append ? lines[1].size() : 0) + table::tail_chars - 1;
-            const table::judged_run first = table::judge_lines(text, plan, out.data(), room);
+            const table::judged_run first = table::judge_quick_run(text, plan, out.data(), room);
             EXPECT_EQ(std::string_view(out.data(), first.written), outputs[0]);
             EXPECT_EQ(first.taken, lines[0].size() + 1);
             EXPECT_EQ(first.lines, 1U);
             EXPECT_EQ(first.wanted, room + 1 - outputs[0].size());
-            const table::judged_run rest = table::judge_lines(std::string_view(text).substr(first.taken), plan,
+            const table::judged_run rest = table::judge_quick_run(std::string_view(text).substr(first.taken), plan,
                                                               out.data() + first.written, first.wanted);
             EXPECT_EQ(std::string_view(out.data(), first.written + rest.written), outputs[0] + outputs[1]);
             EXPECT_EQ(rest.lines, 1U);
             EXPECT_EQ(rest.wanted, (append ? lines[2].size() : 0) + table::tail_chars);
 
-            const table::judged_run none = table::judge_lines(std::string_view(text).substr(good_lines), plan,
+            const table::judged_run none = table::judge_quick_run(std::string_view(text).substr(good_lines), plan,
                                                               out.data(), out.size());
             EXPECT_EQ(none.taken, 0U);
             EXPECT_EQ(none.lines, 0U);

@@ -1,16 +1,14 @@
 // SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
 // SPDX-License-Identifier: MIT
 
-// The inline part of table.h, not an interface of its own: the judge of
-// lines of numbers alone, which calculation_of builds into each
+// The inline part of table.h, not an interface of its own: the quick judge's
+// run over lines of numbers alone, which calculation_of builds into each
 // calculation's own code with the number reader and the calculation's
 // compute, so that a run of a catalogue's lines takes no call for each
-// number nor one through a pointer for each result or line (7 to 9 % fewer
-// instructions a line of the benchmark's catalogues for the first two, 3 to
-// 5 % for the last). What is in table::detail is for table.h's functions
-// alone.
-#ifndef TABLE_INLINE_H
-#define TABLE_INLINE_H
+// number nor one through a pointer for each result or line. What is in
+// table::detail is for table's own files alone.
+#ifndef TABLE_QUICK_INLINE_H
+#define TABLE_QUICK_INLINE_H
 
 #include <algorithm>
 #include <cmath>
@@ -50,12 +48,6 @@ inline char* write_result_tail(char* tail, float result, const quick_plan& plan)
     return tail;
 }
 
-// Returns whether c is a blank as a line's fields are trimmed of blanks.
-inline bool is_blank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
 // Reads a line's numbers into numbers, from p on, where plan is
 // numbers_only and a line end follows the line in memory: it stops every
 // run of blanks, the last one's included, and every number. Returns where
@@ -85,20 +77,18 @@ inline const char* read_numbers_to_line_end(const char* p, const quick_plan& pla
     return p;
 }
 
-// judge_lines for a numbers_only plan whose calculation's compute is
+// judge_quick_run for a numbers_only plan whose calculation's compute is
 // compute. The numbers alone, blanks between them, are read with no look for
 // a comment, a quote or a name: none of them reads as a number, and a line
 // with one is left to the general rules all the same. The whole run is one
-// call, and each tail is written straight where it goes: with a call through
-// the calculation for each line and each tail written apart and then copied,
-// batch mode with one job took 6 % longer on skyrend's benchmark catalogue
-// and 1 % on pacewell's.
+// call, and each tail is written straight where it goes, not apart and then
+// copied.
 template <compute_function compute>
-judged_run judge_numbers_only(std::string_view text, const quick_plan& given, char* out, std::size_t room)
+judged_run quick_numbers_only(std::string_view text, const quick_plan& given, char* out, std::size_t room)
 {
     // A copy of its own: any store through a char pointer, as of each
     // result, might change the caller's plan, which the compiler would then
-    // read again for each line (1.6 % more instructions a line).
+    // read again for each line.
     const quick_plan plan = given;
     const char* line = text.data();
     const char* const text_end = line + text.size();
@@ -107,11 +97,8 @@ judged_run judge_numbers_only(std::string_view text, const quick_plan& given, ch
     std::size_t wanted = 0;
     // A line's result is written once the next line is read, at the one
     // place every way round the loop and out of it passes, so from the
-    // second turn on there is one to write: written at once, it waited for
-    // the formula's divisions, which the reading of the next line now hides
-    // (skyrend with one job 1.10 to 1.12 times as fast; pacewell, whose
-    // formula is a single step, 0.97 to 0.98, before its choice between
-    // the two steps was made no branch).
+    // second turn on there is one to write: written at once, it would wait
+    // for the formula's divisions, which the reading of the next line hides.
     float result = 0;
     for (;;) {
         float numbers[max_numbers];
@@ -130,7 +117,7 @@ judged_run judge_numbers_only(std::string_view text, const quick_plan& given, ch
         if (line_end == 0 || size > line_limit)
             break;
         // Room is asked for only for a line the calculation takes: asked for
-        // first, it cost an input of refused lines a resize for each.
+        // first, it would cost an input of refused lines a resize for each.
         if (compute(numbers, result) != nullptr)
             break;
         const std::size_t copied = plan.append ? size : 0;
@@ -147,23 +134,23 @@ judged_run judge_numbers_only(std::string_view text, const quick_plan& given, ch
     return {static_cast<std::size_t>(line - text.data()), static_cast<std::size_t>(at - out), lines, wanted};
 }
 
-// judge_lines for a plan that is not numbers_only.
-judged_run judge_lines_by_fields(std::string_view text, const quick_plan& plan, char* out, std::size_t room);
+// judge_quick_run for a plan that is not numbers_only.
+judged_run quick_run_by_fields(std::string_view text, const quick_plan& plan, char* out, std::size_t room);
 
 }
 
-inline judged_run judge_lines(std::string_view text, const quick_plan& plan, char* out, std::size_t room)
+inline judged_run judge_quick_run(std::string_view text, const quick_plan& plan, char* out, std::size_t room)
 {
     if (plan.calculation == nullptr)
         return {};
-    return plan.numbers_only ? plan.calculation->judge_numbers_only(text, plan, out, room)
-                             : detail::judge_lines_by_fields(text, plan, out, room);
+    return plan.numbers_only ? plan.calculation->quick_numbers_only(text, plan, out, room)
+                             : detail::quick_run_by_fields(text, plan, out, room);
 }
 
 template <compute_function compute>
 constexpr calculation calculation_of(std::size_t numbers, const char* result_name)
 {
-    return {numbers, result_name, compute, detail::judge_numbers_only<compute>};
+    return {numbers, result_name, compute, detail::quick_numbers_only<compute>};
 }
 
 }

@@ -1,0 +1,295 @@
+// SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
+// SPDX-License-Identifier: MIT
+
+// The general rules of a line: what kind of line it is, its fields, its
+// numbers and its result, and what the start of an input settles.
+
+#include "table.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "diagnostics.h"
+#include "number.h"
+
+namespace table {
+
+namespace {
+
+using detail::is_blank;
+using detail::write_result;
+
+// How much of a field a message shows.
+constexpr std::size_t shown_bytes = 80;
+
+// Whether line holds nothing but blanks and separators: separator, or where
+// it is not settled yet (0) any that could become one.
+bool is_empty_row(std::string_view line, char separator)
+{
+    return std::all_of(line.begin(), line.end(), [separator](char c) {
+        return is_blank(c) || c == separator || (separator == 0 && (c == ';' || c == ','));
+    });
+}
+
+// Whether text begins as a number does: an optional sign, then a digit, or a
+// point or a comma followed by a digit. No field of a header does.
+bool begins_like_number(std::string_view text)
+{
+    std::size_t i = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    if (i < text.size() && (text[i] == '.' || text[i] == ','))
+        ++i;
+    return i < text.size() && number_detail::is_digit(text[i]);
+}
+
+bool reads_as_number(std::string_view text, char mark)
+{
+    float value;
+    char seen;
+    const reading how = read_number(text, mark, value, seen);
+    return how == reading::number || how == reading::beyond;
+}
+
+std::string count_of(std::size_t count, const char* what)
+{
+    return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+}
+
+void put(verdict& verdict, std::string_view text)
+{
+    const std::size_t room = verdict.tail.size() - verdict.tail_size;
+    const std::size_t size = std::min(text.size(), room);
+    std::memcpy(verdict.tail.data() + verdict.tail_size, text.data(), size);
+    verdict.tail_size += size;
+}
+
+// The separator written before the last field in append mode: the input's,
+// a blank for runs of blanks, and a comma where the input has not shown one.
+char appended_separator(const format& format)
+{
+    return format.separator == 0 ? ',' : format.separator;
+}
+
+// Ends a verdict that gives no result: the separator in append mode, and the
+// newline; and the message.
+void refuse(verdict& verdict, const settings& settings, std::string_view input, unsigned long number,
+            const std::string& what)
+{
+    verdict.tail_size = 0;
+    if (settings.append) {
+        const char separator = appended_separator(verdict.next);
+        put(verdict, std::string_view(&separator, 1));
+    }
+    put(verdict, "\n");
+    verdict.message = place(input, number) + " " + what;
+}
+
+// The message for a field that is no number.
+std::string why_no_number(reading how, std::size_t index, const field& field, const format& format)
+{
+    const std::string named = "field " + std::to_string(index);
+    const std::string shown = named + " ('" + diagnostics::printable(field.unquoted(), shown_bytes) + "')";
+    switch (how) {
+    case reading::empty:
+        return named + " is empty";
+    case reading::beyond:
+        return shown + " is beyond single precision";
+    case reading::other_mark:
+        if (format.separator != ';')
+            return shown + " has a decimal comma, which only an input separated by ';' may have";
+        return shown +
+            (format.mark == ',' ? " has a decimal point, but the decimal mark is a comma"
+                                : " has a decimal comma, but the decimal mark is a point") +
+            " as on line " + std::to_string(format.mark_line);
+    default:
+        return shown + " is not a number";
+    }
+}
+
+void put_result(verdict& verdict, float value, char mark)
+{
+    char text[number_chars];
+    put(verdict, std::string_view(text, static_cast<std::size_t>(write_result(text, value, mark) - text)));
+}
+
+// What the fields of a line give: those that hold its numbers, how many
+// there are, and what they tell of the line.
+struct line_fields {
+    std::array<field, max_numbers> numbers{}; // in the order the calculation takes them
+    std::array<std::size_t, max_numbers> indexes{}; // each one's field number, from 1
+    std::size_t count = 0;
+    std::size_t labels_as_numbers = 0; // labels before the numbers that read as numbers
+    bool header = false; // no field begins like a number
+    fields::fault fault = fields::fault::none;
+};
+
+// Splits text into fields by separator and takes those that hold the
+// numbers: those listed, or the last ones of the line, kept in turn in a ring
+// as the line is read; a field that leaves the ring is a label, and must not
+// read as a number. may_be_header says whether the line could be a header.
+line_fields split(std::string_view text, char separator, bool may_be_header, const settings& settings)
+{
+    line_fields got;
+    got.header = may_be_header;
+    const std::size_t wanted = std::min(settings.calculation->numbers, max_numbers);
+    const bool listed = settings.listed[0] != 0;
+    // A label in a ';' input must not read as a number with either mark:
+    // '6.371' where the mark is a comma could be a grouped 6371.
+    const char label_mark = separator == ';' ? 0 : '.';
+    std::array<field, max_numbers> ring{};
+    std::size_t slot = 0; // where the ring takes the next field
+    fields reader(text, separator);
+    field next;
+    while (reader.read(next)) {
+        ++got.count;
+        got.header = got.header && !begins_like_number(next.text);
+        if (listed) {
+            for (std::size_t i = 0; i < wanted; ++i) {
+                if (settings.listed[i] == got.count)
+                    got.numbers[i] = next;
+            }
+        } else {
+            if (got.count > wanted && reads_as_number(ring[slot].text, label_mark))
+                ++got.labels_as_numbers;
+            ring[slot] = next;
+            slot = slot + 1 == wanted ? 0 : slot + 1;
+        }
+    }
+    got.fault = reader.problem();
+    // The ring's oldest field, where it would take the next one, is the
+    // first number.
+    for (std::size_t i = 0; i < wanted; ++i) {
+        if (!listed) {
+            got.numbers[i] = ring[slot];
+            slot = slot + 1 == wanted ? 0 : slot + 1;
+        }
+        got.indexes[i] = listed ? settings.listed[i] : got.count - wanted + 1 + i;
+    }
+    return got;
+}
+
+// Reads the numbers of a line into numbers, with the mark verdict.next has,
+// and settles the mark of a ';' input where a number shows it. Returns
+// false where one is no number, after refusing the line.
+bool read_numbers(verdict& verdict, const line_fields& line, float* numbers, unsigned long number,
+                  std::string_view input, const settings& settings)
+{
+    const char separator = verdict.next.separator;
+    for (std::size_t i = 0; i < std::min(settings.calculation->numbers, max_numbers); ++i) {
+        const field& field = line.numbers[i];
+        const char mark = separator == ';' ? verdict.next.mark : '.';
+        char seen = 0;
+        const reading how = field.doubled ? reading::not_number : read_number(field.text, mark, numbers[i], seen);
+        if (how != reading::number) {
+            refuse(verdict, settings, input, number, why_no_number(how, line.indexes[i], field, verdict.next));
+            return false;
+        }
+        if (separator == ';' && verdict.next.mark == 0 && seen != 0) {
+            verdict.next.mark = seen;
+            verdict.next.mark_line = number;
+        }
+    }
+    return true;
+}
+
+// Judges line as judge does, into verdict, whose next is format. (One
+// verdict for every way out, so that it is built in place.)
+void decide(verdict& verdict, std::string_view line, unsigned long number, const format& format,
+            std::string_view input, const settings& settings)
+{
+    // What kind of line it is.
+    std::string_view text = line;
+    if (number == 1 && text.starts_with(detail::byte_order_mark))
+        text.remove_prefix(detail::byte_order_mark.size());
+    if (is_empty_row(text, format.separator) || detail::is_comment(text)) {
+        put(verdict, "\n");
+        return;
+    }
+
+    // Its fields. The first line that is neither blank nor a comment settles
+    // the separator, and may be a header.
+    const bool first = format.separator == 0;
+    const char separator = first ? separator_of(text) : format.separator;
+    verdict.next.separator = separator;
+    const line_fields fields = split(text, separator, first && text.find('\0') == text.npos, settings);
+    if (fields.fault != fields::fault::none)
+        return refuse(verdict, settings, input, number,
+                      "field " + std::to_string(fields.count + 1) +
+                          (fields.fault == fields::fault::open_quote ? " has a quote left open at the line end"
+                                                                     : " has text after its closing quote"));
+    if (fields.header) {
+        if (settings.append)
+            put(verdict, std::string_view(&separator, 1));
+        put(verdict, settings.calculation->result_name);
+        put(verdict, "\n");
+        verdict.next.fields = fields.count;
+        verdict.next.fields_line = number;
+        return;
+    }
+    if (format.fields != 0 && fields.count != format.fields)
+        return refuse(verdict, settings, input, number,
+                      count_of(fields.count, "field") + ", expected " + std::to_string(format.fields) +
+                          " as on line " + std::to_string(format.fields_line));
+    const std::size_t needed = detail::fields_needed(settings);
+    if (fields.count < needed)
+        return refuse(verdict, settings, input, number,
+                      count_of(fields.count, "field") + ", expected at least " + std::to_string(needed));
+
+    // Its numbers.
+    float numbers[max_numbers];
+    if (!read_numbers(verdict, fields, numbers, number, input, settings))
+        return;
+    const std::size_t wanted = std::min(settings.calculation->numbers, max_numbers);
+    if (fields.labels_as_numbers > 0)
+        return refuse(verdict, settings, input, number,
+                      count_of(fields.labels_as_numbers + wanted, "number") + ", expected " +
+                          std::to_string(wanted));
+
+    // And its result.
+    float result = 0;
+    if (const char* impossible = settings.calculation->compute(numbers, result))
+        return refuse(verdict, settings, input, number, impossible);
+    if (settings.append)
+        put(verdict, std::string_view(&separator, 1));
+    put_result(verdict, result, separator == ';' && verdict.next.mark == ',' ? ',' : '.');
+    put(verdict, "\n");
+    if (verdict.next.fields == 0) {
+        verdict.next.fields = fields.count;
+        verdict.next.fields_line = number;
+    }
+}
+
+}
+
+std::size_t detail::fields_needed(const settings& settings)
+{
+    if (settings.listed[0] != 0)
+        return *std::max_element(settings.listed.begin(), settings.listed.end());
+    return std::min(settings.calculation->numbers, max_numbers);
+}
+
+std::string place(std::string_view input, unsigned long number)
+{
+    if (input.empty())
+        return "line " + std::to_string(number) + ":";
+    return diagnostics::printable(input, shown_bytes) + ":" + std::to_string(number) + ":";
+}
+
+verdict judge(std::string_view line, unsigned long number, const format& format, std::string_view input,
+              const settings& settings)
+{
+    verdict verdict;
+    verdict.next = format;
+    decide(verdict, line, number, format, input, settings);
+    return verdict;
+}
+
+verdict too_long(unsigned long number, const format& format, std::string_view input, const settings& settings)
+{
+    verdict verdict;
+    verdict.next = format;
+    refuse(verdict, settings, input, number, "longer than " + std::to_string(line_limit) + " bytes");
+    return verdict;
+}
+
+}
