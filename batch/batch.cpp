@@ -164,6 +164,7 @@ public:
         , input_(input)
         , settings_(settings)
         , source_(source)
+        , format_(table::start_of(settings))
     {
     }
 
@@ -284,7 +285,7 @@ private:
     // of fields, and in a ';' input the decimal mark are all fixed.
     bool settled() const
     {
-        return format_.separator != 0 && format_.fields != 0 && (format_.separator != ';' || format_.mark != 0);
+        return format_.begun && format_.fields != 0 && (format_.separator != ';' || format_.mark != 0);
     }
 
     const char* program_;

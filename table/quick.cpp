@@ -118,19 +118,19 @@ quick_plan plan_quick(const format& format, const settings& settings)
 {
     quick_plan plan;
     const std::size_t wanted = settings.calculation->numbers;
-    const bool listed = settings.listed[0] != 0;
-    const std::size_t needed = detail::fields_needed(settings);
+    const bool listed = lists_fields(settings);
+    const std::size_t needed = detail::fields_needed(format, settings);
     plan.separator = format.separator;
     plan.mark = format.separator == ';' ? format.mark : '.';
     // Where a line must have more fields than it may, every line is bad.
-    if (plan.separator == 0 || plan.mark == 0 || format.fields < needed || format.fields > quick_fields ||
-        wanted > max_numbers)
+    if (plan.separator == 0 || plan.mark == 0 || format.refused || format.fields < needed ||
+        format.fields > quick_fields || wanted > max_numbers)
         return plan;
     plan.calculation = settings.calculation;
     plan.append = settings.append;
     plan.fields = format.fields;
     for (std::size_t i = 0; i < wanted; ++i) {
-        const std::size_t field = listed ? settings.listed[i] - 1 : format.fields - wanted + i;
+        const std::size_t field = listed ? format.listed[i] - 1 : format.fields - wanted + i;
         plan.roles[field].numbers |= 1U << i;
     }
     for (std::size_t field = 0; !listed && field < format.fields - wanted; ++field)

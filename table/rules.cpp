@@ -127,12 +127,13 @@ struct line_fields {
 // numbers: those listed, or the last ones of the line, kept in turn in a ring
 // as the line is read; a field that leaves the ring is a label, and must not
 // read as a number. may_be_header says whether the line could be a header.
-line_fields split(std::string_view text, char separator, bool may_be_header, const settings& settings)
+line_fields split(std::string_view text, char separator, bool may_be_header, const format& format,
+                  const settings& settings)
 {
     line_fields got;
     got.header = may_be_header;
     const std::size_t wanted = std::min(settings.calculation->numbers, max_numbers);
-    const bool listed = settings.listed[0] != 0;
+    const bool listed = lists_fields(settings);
     // A label in a ';' input must not read as a number with either mark:
     // '6.371' where the mark is a comma could be a grouped 6371.
     const char label_mark = separator == ';' ? 0 : '.';
@@ -145,7 +146,7 @@ line_fields split(std::string_view text, char separator, bool may_be_header, con
         got.header = got.header && !begins_like_number(next.text);
         if (listed) {
             for (std::size_t i = 0; i < wanted; ++i) {
-                if (settings.listed[i] == got.count)
+                if (format.listed[i] == got.count)
                     got.numbers[i] = next;
             }
         } else {
@@ -163,7 +164,7 @@ line_fields split(std::string_view text, char separator, bool may_be_header, con
             got.numbers[i] = ring[slot];
             slot = slot + 1 == wanted ? 0 : slot + 1;
         }
-        got.indexes[i] = listed ? settings.listed[i] : got.count - wanted + 1 + i;
+        got.indexes[i] = listed ? format.listed[i] : got.count - wanted + 1 + i;
     }
     return got;
 }
@@ -208,10 +209,11 @@ void decide(verdict& verdict, std::string_view line, unsigned long number, const
 
     // Its fields. The first line that is neither blank nor a comment settles
     // the separator, and may be a header.
-    const bool first = format.separator == 0;
-    const char separator = first ? separator_of(text) : format.separator;
+    const bool first = !format.begun;
+    const char separator = format.separator == 0 ? separator_of(text) : format.separator;
     verdict.next.separator = separator;
-    const line_fields fields = split(text, separator, first && text.find('\0') == text.npos, settings);
+    verdict.next.begun = true;
+    const line_fields fields = split(text, separator, first && text.find('\0') == text.npos, format, settings);
     if (fields.fault != fields::fault::none)
         return refuse(verdict, settings, input, number,
                       "field " + std::to_string(fields.count + 1) +
@@ -230,7 +232,7 @@ void decide(verdict& verdict, std::string_view line, unsigned long number, const
         return refuse(verdict, settings, input, number,
                       count_of(fields.count, "field") + ", expected " + std::to_string(format.fields) +
                           " as on line " + std::to_string(format.fields_line));
-    const std::size_t needed = detail::fields_needed(settings);
+    const std::size_t needed = detail::fields_needed(format, settings);
     if (fields.count < needed)
         return refuse(verdict, settings, input, number,
                       count_of(fields.count, "field") + ", expected at least " + std::to_string(needed));
@@ -261,10 +263,23 @@ void decide(verdict& verdict, std::string_view line, unsigned long number, const
 
 }
 
-std::size_t detail::fields_needed(const settings& settings)
+bool lists_fields(const settings& settings)
 {
-    if (settings.listed[0] != 0)
-        return *std::max_element(settings.listed.begin(), settings.listed.end());
+    return settings.listed[0] != 0 || !settings.listed_names[0].empty();
+}
+
+format start_of(const settings& settings)
+{
+    format format;
+    format.separator = settings.separator;
+    format.listed = settings.listed;
+    return format;
+}
+
+std::size_t detail::fields_needed(const format& format, const settings& settings)
+{
+    if (lists_fields(settings))
+        return *std::max_element(format.listed.begin(), format.listed.end());
     return std::min(settings.calculation->numbers, max_numbers);
 }
 

@@ -58,16 +58,24 @@ struct settings {
     bool append = false; // each line written back, the result as a last field
     // The fields that hold the numbers, counted from 1, in the order the
     // calculation takes them; all 0 where the command line names none, and
-    // the numbers are then the last fields of a line.
+    // the numbers are then the last fields of a line. Where it names a
+    // field by its name in the header, the number is 0 and listed_names
+    // holds the name.
     std::array<std::size_t, max_numbers> listed{};
+    std::array<std::string_view, max_numbers> listed_names{};
+    char separator = 0; // fixed for every input, as ';' or ' ' for runs of blanks; 0 where each input shows its own
+    char mark = 0; // the decimal mark fixed for every input, '.' or ','; 0 where each input shows its own
 };
+
+// Whether settings list the fields that hold the numbers.
+bool lists_fields(const settings& settings);
 
 // What the start of one input settles for the rest of it. Each value is
 // settled once, by the first line that can settle it, and then holds for
 // every later line of the input.
 struct format {
     // ';', ',', '\t', or ' ' for runs of blanks; 0 until the first line that
-    // is not blank or a comment.
+    // is not blank or a comment, unless the command line fixes it.
     char separator = 0;
     // The decimal mark, '.' or ','; 0 in a ';' input until a number holds a
     // point or a comma. Every other input has a point.
@@ -75,7 +83,18 @@ struct format {
     unsigned long mark_line = 0; // the line that settled a ';' input's mark
     std::size_t fields = 0; // how many fields a line has, from the header or the first good line; 0 until then
     unsigned long fields_line = 0; // the line that settled fields
+    bool begun = false; // whether a line that is neither blank nor a comment has come
+    // The fields that hold the numbers, counted from 1, where the command
+    // line lists them: its numbers from the start, its names once the
+    // header has named their fields.
+    std::array<std::size_t, max_numbers> listed{};
+    // Whether the input is refused as a whole, after one message: each line
+    // then gives what a bad line gives, with no message of its own.
+    bool refused = false;
 };
+
+// The format of an input before its first line, as settings fix it.
+format start_of(const settings& settings);
 
 // What one line gives.
 struct verdict {
@@ -255,7 +274,7 @@ inline bool is_comment(std::string_view line)
 
 // The fields a line must have for its numbers: up to the last one listed,
 // or as many as the calculation takes.
-std::size_t fields_needed(const settings& settings);
+std::size_t fields_needed(const format& format, const settings& settings);
 
 }
 

@@ -164,7 +164,7 @@ std::vector<std::string> judge_all(const std::vector<std::string_view>& lines, b
                                    std::string_view input = "in.csv")
 {
     const table::settings settings{&summing, append, listed};
-    table::format format;
+    table::format format = table::start_of(settings);
     std::vector<std::string> got;
     unsigned long number = 0;
     for (const std::string_view line : lines) {
@@ -270,6 +270,7 @@ TEST(Judge, ALineDependsOnlyOnTheSettledFormat)
     format.mark_line = 2;
     format.fields = 3;
     format.fields_line = 1;
+    format.begun = true;
     for (const std::string_view line : {"Io;1,5;2"sv, "Io;1.5;2"sv, "Io;1;2;3"sv}) {
         const table::verdict first = table::judge(line, 9, format, "x", settings);
         table::judge("Eu;9;9", 10, format, "x", settings);
@@ -298,6 +299,7 @@ table::format settled(char separator, char mark, std::size_t fields)
     format.separator = separator;
     format.mark = mark;
     format.mark_line = 1;
+    format.begun = true;
     format.fields = fields;
     format.fields_line = 1;
     return format;
@@ -341,7 +343,8 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
                       std::pair{&summing_three, listing{}}, std::pair{&summing_three, listing{3, 1, 2}}}) {
                     for (const bool append : {false, true}) {
                         const table::settings settings{calculation, append, listed};
-                        const table::format format = settled(separator, mark, fields);
+                        table::format format = settled(separator, mark, fields);
+                        format.listed = listed;
                         const table::quick_plan plan = table::plan_quick(format, settings);
                         EXPECT_EQ(plan.numbers_only,
                                   calculation->quick_numbers_only != nullptr && separator == ' ' &&
@@ -372,7 +375,7 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
                                 const std::string ended = line + std::string(end);
                                 std::array<char, 1024> out;
                                 const table::judged_run run = table::judge_quick_run(ended, plan, out.data(),
-                                                                                 out.size());
+                                                                                     out.size());
                                 const bool judged = size != 0 && end != "\r5\n";
                                 EXPECT_EQ(run.lines, judged ? 1U : 0U) << "'" << line << "'";
                                 EXPECT_EQ(run.taken, judged ? ended.size() : 0U) << "'" << line << "'";
@@ -488,13 +491,13 @@ TEST(JudgeLines, GoesOnToALineItCannotJudgeOrOneThatDoesNotFit)
             EXPECT_EQ(first.lines, 1U);
             EXPECT_EQ(first.wanted, room + 1 - outputs[0].size());
             const table::judged_run rest = table::judge_quick_run(std::string_view(text).substr(first.taken), plan,
-                                                              out.data() + first.written, first.wanted);
+                                                                  out.data() + first.written, first.wanted);
             EXPECT_EQ(std::string_view(out.data(), first.written + rest.written), outputs[0] + outputs[1]);
             EXPECT_EQ(rest.lines, 1U);
             EXPECT_EQ(rest.wanted, (append ? lines[2].size() : 0) + table::tail_chars);
 
             const table::judged_run none = table::judge_quick_run(std::string_view(text).substr(good_lines), plan,
-                                                              out.data(), out.size());
+                                                                  out.data(), out.size());
             EXPECT_EQ(none.taken, 0U);
             EXPECT_EQ(none.lines, 0U);
             EXPECT_EQ(none.wanted, 0U);
