@@ -2,14 +2,17 @@
 // SPDX-License-Identifier: MIT
 
 // The command line of both programs: -h or --help, --version, -b or --batch
-// with -a or --append, -f LIST or --fields LIST, -j N or --jobs N and the
-// files to read, and -- ending the options. With no arguments, the dialogue runs as ever.
+// with -a or --append, -c WHAT or --compute WHAT (where the program has it),
+// -f LIST or --fields LIST, -d C or --separator C, --decimal-mark M, -j N or
+// --jobs N and the files to read, and -- ending the options. With no
+// arguments, the dialogue runs as ever.
 #ifndef CMDLINE_H
 #define CMDLINE_H
 
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cmdline {
@@ -24,7 +27,14 @@ enum class fault {
     needs_batch,
     no_list,
     bad_list,
+    repeated_field,
     list_size,
+    no_compute,
+    bad_compute,
+    no_separator,
+    bad_separator,
+    no_decimal_mark,
+    bad_decimal_mark,
     no_jobs,
     bad_jobs
 };
@@ -35,14 +45,43 @@ constexpr unsigned most_jobs = 64;
 // The most fields --fields may name.
 constexpr std::size_t max_listed = 3;
 
+// What a program's batch lines hold, for the command line's checks.
+struct quantities {
+    std::size_t numbers; // how many numbers a line holds, at most max_listed
+    const char* which; // e.g. "the mass and the radius"
+};
+
+// What -c or --compute chooses.
+enum class computed { none, speed, distance, time };
+
+struct program_numbers {
+    quantities plain; // without --compute
+    // With --compute, indexed by cmdline::computed less one (speed 0,
+    // distance 1, time 2); all {0, nullptr} where the program has no
+    // --compute.
+    std::array<quantities, 3> computed{};
+};
+
 struct command {
     mode run = mode::dialogue;
     fault mistake = fault::none;
-    std::string named; // the argument the mistake is in
+    std::string named; // the argument the mistake is in, or the value in it
+    // The option spelt as given, where named is only its value: for the
+    // faults of -c, -d and --decimal-mark.
+    std::string option;
+    // For fault::list_size: how many fields the list names, and what the
+    // calculation takes instead, as in "2: the mass and the radius".
+    std::size_t named_fields = 0;
+    std::string expected;
     bool append = false; // -a or --append
-    // The fields --fields names, counted from 1, in the order given; all 0
-    // where it is not given.
+    // The --fields list in the order given, ranges expanded: each a field
+    // number from 1, or 0 with a header name in listed_names.
     std::array<std::size_t, max_listed> listed{};
+    std::array<std::string, max_listed> listed_names{};
+    std::size_t listed_count = 0; // 0 where --fields is not given
+    computed compute = computed::none; // -c / --compute
+    char separator = 0; // -d; 0 where not given ('\t' for tab, ' ' for space)
+    char decimal_mark = 0; // --decimal-mark; 0 where not given
     std::vector<std::string> inputs; // the files to read in batch mode, "-" for standard input
     unsigned jobs = 0; // -j's number, from 1 to most_jobs; 0 where it is not given
 };
@@ -52,17 +91,25 @@ struct command {
 // code page come through.
 std::vector<std::string> arguments(int argc, char** argv);
 
-// Reads the arguments for a program whose batch lines hold numbers numbers
-// (at most max_listed). The spellings are exact: no abbreviations and no
-// grouping of short options; -f takes its list as the next argument or
-// joined (-f2,3), --fields as the next argument or after '=', and so do -j
-// and --jobs their number of jobs, from 1 to most_jobs. A list is of
-// field numbers from 1 and ranges (2-4), separated by commas, and must name
-// exactly numbers fields, each once. Operands, -a, -f and -j are taken with
-// --batch only; after "--" every argument is an operand. The first mistake
-// on the line wins over everything else, then help over the version, and
-// the version over batch mode.
-command parse(const std::vector<std::string>& arguments, std::size_t numbers);
+// Reads the arguments for a program whose batch lines hold what numbers
+// says. The spellings are exact: no abbreviations and no grouping of short
+// options. -c, -f, -d and -j take their value as the next argument or
+// joined (-f2,3, -d;), and --compute, --fields, --separator,
+// --decimal-mark and --jobs as the next argument or after '='. -c and
+// --compute, only where numbers has a computed part, take speed, distance
+// or time. A list is of field numbers from 1, ranges (2-4) and header
+// names, separated by commas; an item of digits is a number, one of digits
+// on both sides of a dash a range, and any other a name. It must name each
+// field once, and as many as a line holds with the --compute given, wherever
+// that stands. A separator is the word tab or space, or one ASCII
+// punctuation character other than '"', '.', '+', '-' and '#' (those could
+// not be told from a quote, a number or a comment); a decimal mark is '.'
+// or ','. Operands, -a, -c, -f, -d, --decimal-mark and -j are taken with
+// --batch only; after "--" every argument is an operand. A later value of
+// an option replaces an earlier one. The first mistake on the line wins
+// over everything else, then help over the version, and the version over
+// batch mode.
+command parse(const std::vector<std::string>& arguments, const program_numbers& numbers);
 
 // The number of jobs batch mode runs without -j: the number of processors
 // this process may run on, at most 8, and at least 1.

@@ -19,6 +19,21 @@ VERSION = os.environ["CALC_VERSION"]
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
+# Each program's synopsis, the lines of the usage text before the one of
+# help and version joined, and what only that program's usage text has.
+SYNOPSES = {
+    "skyrend": "Usage: skyrend [-b | --batch [-a | --append] [-f LIST | --fields LIST] [-d C | --separator C] "
+               "[--decimal-mark M] [-j N | --jobs N] [FILE...]]",
+    "pacewell": "Usage: pacewell [-b | --batch [-a | --append] [-c WHAT | --compute WHAT] [-f LIST | --fields LIST] "
+                "[-d C | --separator C] [--decimal-mark M] [-j N | --jobs N] [FILE...]]",
+}
+OPTIONS = {"skyrend": ("  skyrend --batch --fields mass_kg,radius_km ",),
+           "pacewell": ("-c, --compute WHAT", "must be 1, 2 or 3", "  pacewell --batch --compute speed --fields ")}
+
+NOT_A_LIST = "is not a list of field numbers and names, as in 2,3"
+SKY = "the mass and the radius"
+
+
 def name(program):
     return os.path.basename(program).removesuffix(".exe")
 
@@ -45,21 +60,31 @@ class Options(unittest.TestCase):
                 with self.subTest(program=name(program), arguments=arguments):
                     status, out, err, read = self.run_with(program, arguments)
                     self.assertEqual((status, err, read), (0, b"", False))
-                    text = out.decode()
-                    self.assertTrue(text.startswith(f"Usage: {name(program)} [-b | --batch [-a | --append] "
-                                                    "[-f LIST | --fields LIST] [-j N | --jobs N]"), text)
-                    text = text.replace("\r\n", "\n")
-                    for option in ("-b, --batch", "-a, --append", "-f, --fields LIST", "-j, --jobs N", "-h, --help",
-                                   "--version",
-                                   f"  {name(program)}\n", f"  {name(program)} --batch < ",
-                                   f"  {name(program)} --batch --append "):
-                        self.assertIn(option, text)
+                    text = out.decode().replace("\r\n", "\n")
+                    # The synopsis, wrapped, up to the line of help and version.
+                    synopsis, _, rest = text.partition(f"\n       {name(program)} -h | --help | --version\n\n")
+                    self.assertEqual(" ".join(synopsis.split()), SYNOPSES[name(program)], text)
+                    for option in OPTIONS[name(program)] + (
+                            "-b, --batch", "-a, --append", "-f, --fields LIST", "-d, --separator C",
+                            "--decimal-mark M", "-j, --jobs N", "-h, --help", "--version",
+                            f"  {name(program)}\n", f"  {name(program)} --batch < ",
+                            f"  {name(program)} --batch --append "):
+                        self.assertIn(option, rest)
                     # How to end the dialogue, with the platform's keys, and
                     # the exit statuses, last.
                     keys = "Ctrl-Z and then Enter" if WINDOWS else "Ctrl-D"
                     self.assertRegex(text, f"\nTo end the dialogue, press {keys} .*, or Ctrl-C\\.\n")
                     self.assertRegex(text, "\n\nExit status:\n  0  .*\n  1  .*\n(     .*\n)*  2  [^\n]*\n$")
                     self.assertEqual("/?" in text, WINDOWS)
+
+    def test_help_fits_80_columns(self):
+        for program in (SKYREND, PACEWELL):
+            with self.subTest(program=name(program)):
+                status, out, err, read = self.run_with(program, ["--help"])
+                self.assertEqual((status, err, read), (0, b"", False))
+                lines = out.decode("ascii").replace("\r\n", "\n").split("\n")
+                self.assertGreater(len(lines), 40)
+                self.assertEqual([line for line in lines if len(line) > 80], [])
 
     def test_version(self):
         # The lines the GNU Coding Standards ask for: name and version, then
@@ -128,21 +153,75 @@ class Options(unittest.TestCase):
                 (["--fields=2,3", "-b", "--bogus"], "unknown option '--bogus'"),
                 (["-b", "-f"], "'-f' needs a list of fields, as in -f 2,3"),
                 (["-b", "--fields"], "'--fields' needs a list of fields, as in -f 2,3"),
-                (["-b", "-f", "2,x"], "field list '2,x' is not a list of field numbers, as in 2,3"),
-                (["-b", "-f", "0,1"], "field list '0,1' is not a list of field numbers, as in 2,3"),
-                (["-b", "-f", "3-2"], "field list '3-2' is not a list of field numbers, as in 2,3"),
-                (["-b", "-f", "2,,3"], "field list '2,,3' is not a list of field numbers, as in 2,3"),
-                (["-b", "-f", "-3"], "field list '-3' is not a list of field numbers, as in 2,3"),
-                (["-b", "-f", "2"], "field list '2' does not name each field of a calculation once"),
-                (["-b", "-f", "2,2"], "field list '2,2' does not name each field of a calculation once"),
-                (["-b", "-f", "1-3"], "field list '1-3' does not name each field of a calculation once"),
-                (["-b", "--fields", "1,2,3"], "field list '1,2,3' does not name each field of a calculation once"),
+                (["-b", "-f", "2,,x"], f"field list '2,,x' {NOT_A_LIST}"),
+                (["-b", "-f", "0,1"], f"field list '0,1' {NOT_A_LIST}"),
+                (["-b", "-f", "3-2"], f"field list '3-2' {NOT_A_LIST}"),
+                (["-b", "-f", "2,,3"], f"field list '2,,3' {NOT_A_LIST}"),
+                (["-b", "-f", "mass,"], f"field list 'mass,' {NOT_A_LIST}"),
+                (["-b", "-f", "2"], f"field list '2' names 1 field, but skyrend takes 2: {SKY}"),
+                (["-b", "-f", "-3"], f"field list '-3' names 1 field, but skyrend takes 2: {SKY}"),
+                (["-b", "-f", "1-3"], f"field list '1-3' names 3 fields, but skyrend takes 2: {SKY}"),
+                (["-b", "--fields", "1,2,3"], f"field list '1,2,3' names 3 fields, but skyrend takes 2: {SKY}"),
+                (["-b", "-f", "mass,radius,x,y"],
+                 f"field list 'mass,radius,x,y' names 4 fields, but skyrend takes 2: {SKY}"),
+                (["-b", "-f", "2,2"], "field list '2,2' names a field twice"),
+                (["-b", "-f", "mass_kg,mass_kg"], "field list 'mass_kg,mass_kg' names a field twice"),
+                (["-b", "-f", "7", "--bogus"], f"field list '7' names 1 field, but skyrend takes 2: {SKY}"),
+                (["-b", "--bogus", "-f", "7"], "unknown option '--bogus'"),
             ]
             for arguments, what in cases:
                 with self.subTest(arguments=arguments):
                     status, out, err, read = self.run_with(SKYREND, arguments)
                     self.assertEqual(err, as_written(f"skyrend: {what}; see 'skyrend --help'\n".encode()))
                     self.assertEqual((status, out, read), (2, b"", False))
+
+    def test_compute_separator_and_decimal_mark_refused(self):
+        separator = "tab, space or one ASCII punctuation character other than '\"', '.', '+', '-' and '#'"
+        cases = [  # the program, the arguments, the message before "; see ..."
+            (PACEWELL, ["-c", "speed"], "'-c' works with --batch only"),
+            (PACEWELL, ["--compute=time", "-"], "'--compute=time' works with --batch only"),
+            (PACEWELL, ["-c", "x"], "'-c' works with --batch only"),
+            (SKYREND, ["-d", ";"], "'-d' works with --batch only"),
+            (PACEWELL, ["--separator=tab"], "'--separator=tab' works with --batch only"),
+            (SKYREND, ["--decimal-mark", ",", "bodies.csv"], "'--decimal-mark' works with --batch only"),
+            (PACEWELL, ["--help", "--decimal-mark=,"], "'--decimal-mark=,' works with --batch only"),
+            (PACEWELL, ["-b", "-c"], "'-c' needs what to compute, as in -c speed"),
+            (PACEWELL, ["-b", "--compute"], "'--compute' needs what to compute, as in -c speed"),
+            (PACEWELL, ["-b", "-c", "velocity"], "'-c' takes speed, distance or time, not 'velocity'"),
+            (PACEWELL, ["-b", "-cSpeed"], "'-c' takes speed, distance or time, not 'Speed'"),
+            (PACEWELL, ["-b", "--compute=", "-"], "'--compute' takes speed, distance or time, not ''"),
+            (SKYREND, ["-b", "-d"], "'-d' needs a separator, as in -d ';'"),
+            (SKYREND, ["-b", "--separator"], "'--separator' needs a separator, as in -d ';'"),
+            (SKYREND, ["-b", "-d", "."], f"'-d' takes {separator}, not '.'"),
+            (PACEWELL, ["-b", "-dx"], f"'-d' takes {separator}, not 'x'"),
+            (SKYREND, ["-b", "--separator=\t"], f"'--separator' takes {separator}, not '\\t'"),
+            (SKYREND, ["-b", "--separator", "tabs"], f"'--separator' takes {separator}, not 'tabs'"),
+            (SKYREND, ["-b", "-d", "\u00a7"], f"'-d' takes {separator}, not '\u00a7'"),
+            (SKYREND, ["-b", "--decimal-mark"], "'--decimal-mark' needs a decimal mark, as in --decimal-mark ,"),
+            (PACEWELL, ["-b", "--decimal-mark", ";"], "'--decimal-mark' takes '.' or ',', not ';'"),
+            (SKYREND, ["-b", "--decimal-mark=,."], "'--decimal-mark' takes '.' or ',', not ',.'"),
+            (SKYREND, ["-b", "--decimal-mark,"], "unknown option '--decimal-mark,'"),
+            # Only pacewell computes more than one thing.
+            (SKYREND, ["-b", "-c", "speed"], "unknown option '-c'"),
+            (SKYREND, ["-b", "--compute=speed"], "unknown option '--compute=speed'"),
+            (SKYREND, ["-c", "speed"], "unknown option '-c'"),
+            # The list's size, judged with --compute wherever it stands.
+            (PACEWELL, ["-b", "-f", "1,2"],
+             "field list '1,2' names 2 fields, but pacewell takes 3: the choice and the two inputs"),
+            (PACEWELL, ["-b", "-c", "speed", "-f", "1,2,3"],
+             "field list '1,2,3' names 3 fields, but pacewell takes 2: the distance and the time"),
+            (PACEWELL, ["-b", "-f", "1,2,3", "-c", "distance"],
+             "field list '1,2,3' names 3 fields, but pacewell takes 2: the speed and the time"),
+            (PACEWELL, ["-b", "--fields=t", "--compute", "time"],
+             "field list 't' names 1 field, but pacewell takes 2: the distance and the speed"),
+            (PACEWELL, ["-b", "-f", "1,2", "-c", "x"], "'-c' takes speed, distance or time, not 'x'"),
+        ]
+        for program, arguments, message in cases:
+            with self.subTest(program=name(program), arguments=arguments):
+                self.assertEqual(self.run_with(program, arguments),
+                                 (2, b"", as_written(f"{name(program)}: {message}; see '{name(program)} --help'\n"
+                                                     .encode()), False))
+
     def test_jobs(self):
         # A number of jobs from 1 to 64, only with batch mode; anything else
         # is refused before anything is read.
