@@ -10,6 +10,7 @@
 #include <iostream>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "diagnostics.h"
 #include "parallel.h"
@@ -227,7 +228,10 @@ public:
     void long_line(std::string_view piece, unsigned long number, bool first, bool last, std::string& out,
                    std::string& messages) override
     {
-        // Passed over, or on as it is read, without being held.
+        // Passed over, or on as it is read, without being held; it ends a
+        // wait for the decimal mark, being longer than the wait may be.
+        if (first && !waiting_.empty())
+            end_wait(0, 0, out, messages);
         if (first) {
             pending_ = table::too_long(number, format_, input_, settings_);
             complain(pending_.message, messages);
@@ -251,13 +255,63 @@ public:
             take(line, number, out, messages);
     }
 
+    void finish(std::string& out, std::string& messages) override
+    {
+        if (!waiting_.empty())
+            end_wait(0, 0, out, messages);
+    }
+
 private:
-    // Judges line by the format so far, and takes the format it leaves.
+    // A line that waits for the decimal mark.
+    struct waiting_line {
+        std::string text;
+        unsigned long number;
+    };
+
+    // Judges line by the format so far, and takes the format it leaves. A
+    // line that waits for the decimal mark, and every line after it, is
+    // kept until a line settles the mark or hold_limit bytes have waited.
     void take(std::string_view line, unsigned long number, std::string& out, std::string& messages)
     {
         const table::verdict verdict = table::judge(line, number, format_, input_, settings_);
-        give(verdict, line, out, messages);
+        if (waiting_.empty() && !verdict.held) {
+            give(verdict, line, out, messages);
+            format_ = verdict.next;
+            return;
+        }
+        if (waiting_.empty()) {
+            wait_start_ = format_;
+            waited_bytes_ = 0;
+            unclear_.clear();
+        }
+        waiting_.push_back({std::string(line), number});
+        waited_bytes_ += line.size() + 1;
+        if (unclear_.empty() && !verdict.unclear.empty()) {
+            unclear_ = verdict.unclear;
+            unclear_line_ = number;
+        }
         format_ = verdict.next;
+        if (format_.mark != 0)
+            end_wait(format_.mark, format_.mark_line, out, messages);
+        else if (waited_bytes_ >= table::hold_limit)
+            end_wait(0, 0, out, messages);
+    }
+
+    // Judges the lines that waited, now that the mark is settled as mark
+    // on line mark_line, or by the wait's end where mark is 0.
+    void end_wait(char mark, unsigned long mark_line, std::string& out, std::string& messages)
+    {
+        std::string message;
+        table::format format = table::after_wait(wait_start_, mark, mark_line, unclear_, unclear_line_, input_,
+                                                 message);
+        complain(message, messages);
+        for (const waiting_line& line : waiting_) {
+            const table::verdict verdict = table::judge(line.text, line.number, format, input_, settings_);
+            give(verdict, line.text, out, messages);
+            format = verdict.next;
+        }
+        format_ = format;
+        waiting_.clear();
     }
 
     void give(const table::verdict& verdict, std::string_view line, std::string& out, std::string& messages) const
@@ -285,7 +339,7 @@ private:
     // of fields, and in a ';' input the decimal mark are all fixed.
     bool settled() const
     {
-        return format_.begun && format_.fields != 0 && (format_.separator != ';' || format_.mark != 0);
+        return format_.begun && format_.data_begun && format_.fields != 0 && format_.mark != 0 && waiting_.empty();
     }
 
     const char* program_;
@@ -294,6 +348,11 @@ private:
     const source_buffer& source_;
     table::format format_;
     table::verdict pending_; // what a line too long gives at its end
+    std::vector<waiting_line> waiting_; // the lines that wait for the decimal mark, in order
+    table::format wait_start_; // the format before the first of them
+    std::size_t waited_bytes_ = 0;
+    std::string unclear_; // the first number among them that could be grouped
+    unsigned long unclear_line_ = 0;
     table::quick_plan plan_; // how lines are judged quickly once the format is settled
 };
 

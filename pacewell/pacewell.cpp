@@ -20,8 +20,9 @@ namespace {
 // The usage text up to the program's own options; cmdline::answer adds what
 // both programs share.
 constexpr std::string_view help =
-    "Usage: pacewell [-b | --batch [-a | --append] [-f LIST | --fields LIST] [-j N | --jobs N]\n"
-    "                [FILE...]]\n"
+    "Usage: pacewell [-b | --batch [-a | --append] [-c WHAT | --compute WHAT]\n"
+    "                [-f LIST | --fields LIST] [-d C | --separator C]\n"
+    "                [--decimal-mark M] [-j N | --jobs N] [FILE...]]\n"
     "       pacewell -h | --help | --version\n"
     "\n"
     "Solves distance = speed x time for speed (m/s), distance (m) or time (s).\n"
@@ -34,20 +35,32 @@ constexpr std::string_view help =
     "  pacewell\n"
     "  pacewell --batch < motion.csv > results.txt\n"
     "  pacewell --batch --append motion.csv > motion-with-results.csv\n"
+    "  pacewell --batch --compute speed --fields distance_m,time_s runs.csv\n"
     "\n"
     "Options:\n"
     "  -b, --batch        read each FILE in turn (standard input if none, or for -),\n"
-    "                     each line the choice and the two inputs in the order the\n"
-    "                     dialogue asks for them (1: distance, time; 2: speed,\n"
-    "                     time; 3: distance, speed), with any names before them,\n"
-    "                     and write one line for each line: the result, result\n"
-    "                     for a header, or an empty line for a blank line, a\n"
-    "                     comment (#) or a bad line, which is reported on standard\n"
-    "                     error; fields are separated by ';', ',', tabs or blanks,\n"
-    "                     as the first line has them, and may be quoted as in CSV\n"
+    "                     each line the choice, which must be 1, 2 or 3, and the\n"
+    "                     two inputs in the order the dialogue asks for them\n"
+    "                     (1: distance, time; 2: speed, time; 3: distance,\n"
+    "                     speed), or with -c the two inputs alone, with any names\n"
+    "                     before them, and write one line for each line: the\n"
+    "                     result, result for a header, or an empty line for a\n"
+    "                     blank line, a comment (#) or a bad line, which is\n"
+    "                     reported on standard error; fields are separated by\n"
+    "                     ';', ',', tabs or blanks, as the first line has them,\n"
+    "                     and may be quoted as in CSV\n"
     "  -a, --append       write each line back, with the result as a last field\n"
-    "  -f, --fields LIST  take the three numbers from the fields in LIST, counted\n"
-    "                     from 1, as in -f 2,3,4\n"
+    "  -c, --compute WHAT\n"
+    "                     compute WHAT, speed, distance or time, on every line,\n"
+    "                     from the two inputs it takes, in the order above\n"
+    "  -f, --fields LIST  take the numbers from the fields in LIST, counted from 1\n"
+    "                     or named as in the header: three, as in -f 2,3,4, or\n"
+    "                     with -c two, as in -f distance_m,time_s\n"
+    "  -d, --separator C  separate fields by C, whatever the first line has: one\n"
+    "                     punctuation character such as ';' or '|', tab, or space\n"
+    "                     for runs of blanks\n"
+    "  --decimal-mark M   take M, '.' or ',', as the decimal mark of the numbers\n"
+    "                     read and of the results written, in every input\n"
     "  -j, --jobs N       judge lines on N threads, from 1 to 64 (by default the\n"
     "                     processors there are to run on, at most 8); the output\n"
     "                     is the same, in the same order\n";
@@ -73,35 +86,80 @@ float time_of(float distance, float speed)
     return distance / speed;
 }
 
-// The result for one line of batch mode: the choice, compared as the menu
-// compares it, then the two inputs in the order the dialogue asks for them.
-// Zero divided by zero has none. Both results there can be are worked out
-// and the choice takes one from an array: a catalogue's choices follow no
-// pattern, and the processor's guess at a branch between them, which the
-// compiler makes of any plainer choice, cost more than the second step
-// (batch mode with one job 1.05 times as fast). A time (3) and a speed (any
-// other choice) are the same quotient of the two inputs.
+// The result for one line of batch mode: the choice, 1 speed, 2 distance
+// or 3 time, then the two inputs in the order the dialogue asks for them.
+// Zero divided by zero has none. Any other choice is refused, unlike the
+// menu's, which computes a speed: in a table, a column taken for the
+// choice by mistake would otherwise give numbers that look right. A time is
+// worked out as time_of, a speed as speed_of, both the first input over the
+// second; the quotient is worked out for every line and the product taken
+// in its place with no branch, as a catalogue's choices follow no pattern
+// the processor could guess.
 const char* result_of(const float* numbers, float& result)
 {
-    const std::array<float, 2> results{speed_of(numbers[1], numbers[2]), distance_of(numbers[1], numbers[2])};
-    result = results[numbers[0] == 2.0f ? 1 : 0];
+    const float choice = numbers[0];
+    if (choice != 1.0f && choice != 2.0f && choice != 3.0f)
+        return "no choice of 1, 2 or 3";
+    const float quotient = choice == 3.0f ? time_of(numbers[1], numbers[2]) : speed_of(numbers[1], numbers[2]);
+    const std::array<float, 2> results{quotient, distance_of(numbers[1], numbers[2])};
+    result = results[choice == 2.0f ? 1 : 0];
     return std::isnan(result) ? "no result for zero divided by zero" : nullptr;
 }
 
-constexpr table::calculation motions = table::calculation_of<result_of>(3, "result");
+// One quantity on every line, as --compute asks: its two inputs in the
+// order the dialogue asks for them.
+const char* speed_from(const float* numbers, float& result)
+{
+    result = speed_of(numbers[0], numbers[1]);
+    return std::isnan(result) ? "no result for zero divided by zero" : nullptr;
+}
+
+const char* distance_from(const float* numbers, float& result)
+{
+    result = distance_of(numbers[0], numbers[1]);
+    return std::isnan(result) ? "no result for zero divided by zero" : nullptr;
+}
+
+const char* time_from(const float* numbers, float& result)
+{
+    result = time_of(numbers[0], numbers[1]);
+    return std::isnan(result) ? "no result for zero divided by zero" : nullptr;
+}
+
+constexpr table::calculation motions = table::calculation_of<result_of>(
+    3, "result", {{{"choice"}, {"first input"}, {"second input"}}}, "--compute computes one thing on every line");
+
+// What --compute asks for, in the order of cmdline::computed after none.
+constexpr std::array<table::calculation, 3> computed{
+    table::calculation_of<speed_from>(2, "speed_m_s", {{{"distance"}, {"time"}}}),
+    table::calculation_of<distance_from>(2, "distance_m", {{{"speed"}, {"time"}}}),
+    table::calculation_of<time_from>(2, "time_s", {{{"distance"}, {"speed"}}}),
+};
 
 }
 
 int main(int argc, char** argv)
 {
-    const cmdline::command command = cmdline::parse(cmdline::arguments(argc, argv), motions.numbers);
+    const cmdline::command command = cmdline::parse(
+        cmdline::arguments(argc, argv),
+        {{3, "the choice and the two inputs"},
+         {{{2, "the distance and the time"}, {2, "the speed and the time"}, {2, "the distance and the speed"}}}});
     if (command.run != cmdline::mode::dialogue && command.run != cmdline::mode::batch)
         return cmdline::answer(command, "pacewell", help);
     const bool batch_mode = command.run == cmdline::mode::batch;
     console::open(batch_mode ? console::line_editing::off : console::line_editing::on);
-    if (batch_mode)
-        return batch::run("pacewell", command.inputs, {&motions, command.append, command.listed},
+    if (batch_mode) {
+        const table::settings settings{command.compute == cmdline::computed::none
+                                           ? &motions
+                                           : &computed.at(static_cast<std::size_t>(command.compute) - 1),
+                                       command.append,
+                                       command.listed,
+                                       {command.listed_names[0], command.listed_names[1], command.listed_names[2]},
+                                       command.separator,
+                                       command.decimal_mark};
+        return batch::run("pacewell", command.inputs, settings,
                           command.jobs != 0 ? command.jobs : cmdline::default_jobs());
+    }
 
     // Kept from pass to pass; each pass reads its two inputs afresh.
     float choice = 0;

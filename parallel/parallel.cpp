@@ -297,6 +297,10 @@ outcome engine::run()
             take_long_line(true);
         else
             hand_out_last();
+        if (outcome_.written && !settled_) {
+            work_.finish(out_now_, messages_now_);
+            write(out_now_, messages_now_);
+        }
         drain();
     }
     stop_workers();

@@ -73,6 +73,15 @@ public:
     // thread after every line before it, whether or not the start is
     // settled; a line longer than setup::longest goes to long_line instead.
     virtual void last(std::string_view line, unsigned long number, std::string& out, std::string& messages) = 0;
+
+    // Gives what is still kept once the input has ended, on the calling
+    // thread after every line: a lines object may keep lines back while the
+    // start settles, whatever pauses the input makes.
+    virtual void finish(std::string& out, std::string& messages)
+    {
+        (void)out;
+        (void)messages;
+    }
 };
 
 // How the work is shared out.

@@ -21,7 +21,8 @@ namespace {
 // The usage text up to the program's own options; cmdline::answer adds what
 // both programs share.
 constexpr std::string_view help =
-    "Usage: skyrend [-b | --batch [-a | --append] [-f LIST | --fields LIST] [-j N | --jobs N]\n"
+    "Usage: skyrend [-b | --batch [-a | --append] [-f LIST | --fields LIST]\n"
+    "                [-d C | --separator C] [--decimal-mark M] [-j N | --jobs N]\n"
     "                [FILE...]]\n"
     "       skyrend -h | --help | --version\n"
     "\n"
@@ -36,6 +37,7 @@ constexpr std::string_view help =
     "  skyrend\n"
     "  skyrend --batch < bodies.csv > velocities.txt\n"
     "  skyrend --batch --append bodies.csv > bodies-with-velocities.csv\n"
+    "  skyrend --batch --fields mass_kg,radius_km bodies.csv\n"
     "\n"
     "Options:\n"
     "  -b, --batch        read each FILE in turn (standard input if none, or for -),\n"
@@ -48,7 +50,13 @@ constexpr std::string_view help =
     "                     has them, and may be quoted as in CSV\n"
     "  -a, --append       write each line back, with the result as a last field\n"
     "  -f, --fields LIST  take the mass and the radius from the fields in LIST,\n"
-    "                     counted from 1, as in -f 2,3\n"
+    "                     counted from 1 or named as in the header, as in -f 2,3\n"
+    "                     or -f mass_kg,radius_km\n"
+    "  -d, --separator C  separate fields by C, whatever the first line has: one\n"
+    "                     punctuation character such as ';' or '|', tab, or space\n"
+    "                     for runs of blanks\n"
+    "  --decimal-mark M   take M, '.' or ',', as the decimal mark of the numbers\n"
+    "                     read and of the results written, in every input\n"
     "  -j, --jobs N       judge lines on N threads, from 1 to 64 (by default the\n"
     "                     processors there are to run on, at most 8); the output\n"
     "                     is the same, in the same order\n";
@@ -83,21 +91,30 @@ const char* escape_velocity_of(const float* numbers, float& result)
     return nullptr;
 }
 
-constexpr table::calculation escape_velocities = table::calculation_of<escape_velocity_of>(2,
-                                                                                           "escape_velocity_km_s");
+// A header that names the mass's field as a radius or a diameter, or the
+// radius's as a mass, most likely has the two the other way round, as many
+// catalogues have them.
+constexpr table::calculation escape_velocities = table::calculation_of<escape_velocity_of>(
+    2, "escape_velocity_km_s", {{{"mass", "radi diam"}, {"radius", "mass"}}});
 
 }
 
 int main(int argc, char** argv)
 {
-    const cmdline::command command = cmdline::parse(cmdline::arguments(argc, argv), escape_velocities.numbers);
+    const cmdline::command command = cmdline::parse(cmdline::arguments(argc, argv),
+                                                    {{2, "the mass and the radius"}});
     if (command.run != cmdline::mode::dialogue && command.run != cmdline::mode::batch)
         return cmdline::answer(command, "skyrend", help);
     const bool batch_mode = command.run == cmdline::mode::batch;
     console::open(batch_mode ? console::line_editing::off : console::line_editing::on);
-    if (batch_mode)
-        return batch::run("skyrend", command.inputs, {&escape_velocities, command.append, command.listed},
+    if (batch_mode) {
+        const table::settings settings{
+            &escape_velocities, command.append,
+            command.listed,     {command.listed_names[0], command.listed_names[1], command.listed_names[2]},
+            command.separator,  command.decimal_mark};
+        return batch::run("skyrend", command.inputs, settings,
                           command.jobs != 0 ? command.jobs : cmdline::default_jobs());
+    }
 
     float body_mass = 0;
     float planet_radius = 0;

@@ -148,9 +148,10 @@ inline judged_run judge_quick_run(std::string_view text, const quick_plan& plan,
 }
 
 template <compute_function compute>
-constexpr calculation calculation_of(std::size_t numbers, const char* result_name)
+constexpr calculation calculation_of(std::size_t numbers, const char* result_name,
+                                     std::array<quantity, max_numbers> quantities, const char* choice_hint)
 {
-    return {numbers, result_name, compute, detail::quick_numbers_only<compute>};
+    return {numbers, result_name, compute, detail::quick_numbers_only<compute>, quantities, choice_hint};
 }
 
 }

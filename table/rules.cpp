@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 
 #include "diagnostics.h"
@@ -85,7 +86,8 @@ void refuse(verdict& verdict, const settings& settings, std::string_view input, 
 }
 
 // The message for a field that is no number.
-std::string why_no_number(reading how, std::size_t index, const field& field, const format& format)
+std::string why_no_number(reading how, std::size_t index, const field& field, const format& format,
+                          const settings& settings)
 {
     const std::string named = "field " + std::to_string(index);
     const std::string shown = named + " ('" + diagnostics::printable(field.unquoted(), shown_bytes) + "')";
@@ -94,13 +96,19 @@ std::string why_no_number(reading how, std::size_t index, const field& field, co
         return named + " is empty";
     case reading::beyond:
         return shown + " is beyond single precision";
-    case reading::other_mark:
+    case reading::other_mark: {
+        const std::string has = format.mark == ',' ? " has a decimal point, but " : " has a decimal comma, but ";
+        const char* const mark = format.mark == ',' ? "a comma" : "a point";
+        if (settings.mark != 0)
+            return shown + has + "--decimal-mark gives " + mark;
         if (format.separator != ';')
-            return shown + " has a decimal comma, which only an input separated by ';' may have";
-        return shown +
-            (format.mark == ',' ? " has a decimal point, but the decimal mark is a comma"
-                                : " has a decimal comma, but the decimal mark is a point") +
-            " as on line " + std::to_string(format.mark_line);
+            return shown +
+                " has a decimal comma, which only an input separated by ';' or read with "
+                "--decimal-mark , may have";
+        if (format.mark_line == 0)
+            return shown + has + "the decimal mark is " + mark + ", as no number before it showed one";
+        return shown + has + "the decimal mark is " + mark + " as on line " + std::to_string(format.mark_line);
+    }
     default:
         return shown + " is not a number";
     }
@@ -169,28 +177,212 @@ line_fields split(std::string_view text, char separator, bool may_be_header, con
     return got;
 }
 
+// Whether text could be a whole number with its digits grouped in threes as
+// well as a fraction: a sign maybe, 1 to 3 digits not beginning with 0, a
+// point or a comma, exactly 3 digits, and no exponent, as "1.500" or
+// "-12,371".
+bool could_be_grouped(std::string_view text)
+{
+    if (!text.empty() && (text[0] == '+' || text[0] == '-'))
+        text.remove_prefix(1);
+    const std::size_t mark = text.find_first_of(".,");
+    if (mark == text.npos || mark == 0 || mark > 3 || text[0] == '0' || text.size() - mark != 4)
+        return false;
+    return std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(mark), number_detail::is_digit) &&
+        std::all_of(text.begin() + static_cast<std::ptrdiff_t>(mark) + 1, text.end(), number_detail::is_digit);
+}
+
+// Settles the mark of a ';' input from the first of a line's numbers that
+// shows one plainly, before any is read with it: one that could be grouped
+// settles nothing.
+void settle_mark(verdict& verdict, const line_fields& line, unsigned long number, const settings& settings)
+{
+    for (std::size_t i = 0; i < std::min(settings.calculation->numbers, max_numbers); ++i) {
+        float value;
+        char seen = 0;
+        const field& field = line.numbers[i];
+        if (!field.doubled && read_number(field.text, 0, value, seen) == reading::number && seen != 0 &&
+            !could_be_grouped(field.text)) {
+            verdict.next.mark = seen;
+            verdict.next.mark_line = number;
+            return;
+        }
+    }
+}
+
 // Reads the numbers of a line into numbers, with the mark verdict.next has,
-// and settles the mark of a ';' input where a number shows it. Returns
-// false where one is no number, after refusing the line.
+// after settling the mark of a ';' input where a number shows it. Returns
+// false where one is no number, after refusing the line; where the mark is
+// still not settled, notes the first number that needs it.
 bool read_numbers(verdict& verdict, const line_fields& line, float* numbers, unsigned long number,
                   std::string_view input, const settings& settings)
 {
-    const char separator = verdict.next.separator;
+    if (verdict.next.mark == 0)
+        settle_mark(verdict, line, number, settings);
     for (std::size_t i = 0; i < std::min(settings.calculation->numbers, max_numbers); ++i) {
         const field& field = line.numbers[i];
-        const char mark = separator == ';' ? verdict.next.mark : '.';
         char seen = 0;
-        const reading how = field.doubled ? reading::not_number : read_number(field.text, mark, numbers[i], seen);
+        const reading how = field.doubled ? reading::not_number
+                                          : read_number(field.text, verdict.next.mark, numbers[i], seen);
         if (how != reading::number) {
-            refuse(verdict, settings, input, number, why_no_number(how, line.indexes[i], field, verdict.next));
+            std::string why = why_no_number(how, line.indexes[i], field, verdict.next, settings);
+            // The first line read as numbers may show that the numbers are
+            // not in the last fields, where a catalogue has columns after
+            // them.
+            if (how == reading::not_number && !verdict.next.data_begun && !lists_fields(settings) &&
+                line.count > settings.calculation->numbers)
+                why += "; the numbers are taken from the last " + count_of(settings.calculation->numbers, "field") +
+                    ", and --fields chooses others";
+            refuse(verdict, settings, input, number, why);
             return false;
         }
-        if (separator == ';' && verdict.next.mark == 0 && seen != 0) {
-            verdict.next.mark = seen;
-            verdict.next.mark_line = number;
-        }
+        if (seen != 0 && verdict.unclear.empty())
+            verdict.unclear = field.text;
     }
     return true;
+}
+
+// The separator that the first line text fixes for its input. Where the
+// command line makes the comma the decimal mark, a comma separates nothing.
+char separator_by_marks(std::string_view text, const settings& settings)
+{
+    if (settings.mark != ',')
+        return separator_of(text);
+    std::string marks_apart(text);
+    std::replace(marks_apart.begin(), marks_apart.end(), ',', '.');
+    return separator_of(marks_apart);
+}
+
+// Refuses the input as a whole at line number, with one message.
+void refuse_input(verdict& verdict, const settings& settings, std::string_view input, unsigned long number,
+                  const std::string& what)
+{
+    verdict.next.refused = true;
+    refuse(verdict, settings, input, number, what);
+}
+
+// Returns field text shown safely in quotes, for a message.
+std::string quoted(std::string_view text)
+{
+    return "'" + diagnostics::printable(text, shown_bytes) + "'";
+}
+
+// Finds the fields that the command line names in the header line text,
+// into verdict.next.listed; returns why it cannot, or "".
+std::string find_named(verdict& verdict, std::string_view text, const settings& settings)
+{
+    for (std::size_t i = 0; i < settings.calculation->numbers; ++i) {
+        const std::string_view name = settings.listed_names[i];
+        if (name.empty())
+            continue;
+        fields reader(text, verdict.next.separator);
+        field next;
+        std::size_t index = 0, found = 0;
+        while (reader.read(next)) {
+            ++index;
+            if (next.unquoted() == name) {
+                if (found != 0)
+                    return "field name " + quoted(name) + " is in the header twice, as fields " +
+                        std::to_string(found) + " and " + std::to_string(index);
+                found = index;
+            }
+        }
+        if (found == 0)
+            return "no field named " + quoted(name) + " in the header";
+        verdict.next.listed[i] = found;
+    }
+    return "";
+}
+
+// Returns whether name, a header's field name, has a word that begins with
+// one of the beginnings in foreign, separated by blanks. Words are split at
+// anything but a letter and where a lower-case letter meets an upper-case
+// one, as in "RadiusKm", and compared in any case.
+bool names_other_quantity(std::string_view name, const char* foreign)
+{
+    if (foreign == nullptr)
+        return false;
+    const auto letter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+    const auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+    for (std::size_t at = 0; at < name.size();) {
+        if (!letter(name[at])) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at + 1;
+        while (end < name.size() && letter(name[end]) &&
+               !(std::islower(static_cast<unsigned char>(name[end - 1])) &&
+                 std::isupper(static_cast<unsigned char>(name[end]))))
+            ++end;
+        std::string word;
+        for (std::size_t i = at; i < end; ++i)
+            word += lower(name[i]);
+        const std::string_view beginnings(foreign);
+        for (std::size_t from = 0; from < beginnings.size();) {
+            std::size_t to = std::min(beginnings.find(' ', from), beginnings.size());
+            if (to > from && word.starts_with(beginnings.substr(from, to - from)))
+                return true;
+            from = to + 1;
+        }
+        at = end;
+    }
+    return false;
+}
+
+// Where the header names the fields taken as the numbers as other
+// quantities than they are taken for, as a radius taken as the mass,
+// returns why; else "". Fields listed on the command line are taken as
+// listed.
+std::string mistaken_columns(const line_fields& header, const settings& settings)
+{
+    const calculation& calculation = *settings.calculation;
+    if (lists_fields(settings))
+        return "";
+    bool mistaken = false;
+    std::string why = "the header's";
+    std::string names;
+    bool named = true; // whether each name can stand in a list of fields
+    for (std::size_t i = 0; i < calculation.numbers; ++i) {
+        const std::string name = header.numbers[i].unquoted();
+        mistaken = mistaken || names_other_quantity(name, calculation.quantities[i].foreign);
+        why += std::string(i == 0                             ? ""
+                               : i + 1 == calculation.numbers ? " and"
+                                                              : ",") +
+            " field " + std::to_string(header.indexes[i]) + " (" + quoted(name) + ") is taken as the " +
+            (calculation.quantities[i].name != nullptr ? calculation.quantities[i].name : "number");
+        named = named && !name.empty() && name.find(',') == name.npos && name == diagnostics::printable(name, 80);
+        names = name + (names.empty() ? "" : ",") + names;
+    }
+    if (!mistaken)
+        return "";
+    // The two named the other way round are most likely swapped.
+    const bool swapped = calculation.numbers == 2 && named &&
+        names_other_quantity(header.numbers[1].unquoted(), calculation.quantities[0].foreign) ==
+            names_other_quantity(header.numbers[0].unquoted(), calculation.quantities[1].foreign);
+    return why + "; choose the fields with --fields, as in -f " + (swapped ? names : "mass_kg,radius_km");
+}
+
+// Gives the header's line: the result's name, or where the command line's
+// fields cannot be found in it or its names show columns mistaken, the
+// input refused.
+void take_header(verdict& verdict, std::string_view text, const line_fields& fields, unsigned long number,
+                 std::string_view input, const settings& settings)
+{
+    verdict.next.fields = fields.count;
+    verdict.next.fields_line = number;
+    if (std::string why = find_named(verdict, text, settings); !why.empty())
+        return refuse_input(verdict, settings, input, number, why);
+    if (const std::size_t needed = detail::fields_needed(verdict.next, settings);
+        lists_fields(settings) && needed > fields.count)
+        return refuse_input(verdict, settings, input, number,
+                            "--fields names field " + std::to_string(needed) + ", but the header has " +
+                                count_of(fields.count, "field"));
+    if (std::string why = mistaken_columns(fields, settings); !why.empty())
+        return refuse_input(verdict, settings, input, number, why);
+    if (settings.append)
+        put(verdict, std::string_view(&verdict.next.separator, 1));
+    put(verdict, settings.calculation->result_name);
+    put(verdict, "\n");
 }
 
 // Judges line as judge does, into verdict, whose next is format. (One
@@ -206,40 +398,52 @@ void decide(verdict& verdict, std::string_view line, unsigned long number, const
         put(verdict, "\n");
         return;
     }
+    if (format.refused) {
+        refuse(verdict, settings, input, number, "");
+        verdict.message.clear();
+        return;
+    }
 
     // Its fields. The first line that is neither blank nor a comment settles
     // the separator, and may be a header.
     const bool first = !format.begun;
-    const char separator = format.separator == 0 ? separator_of(text) : format.separator;
+    const char separator = format.separator != 0 ? format.separator : separator_by_marks(text, settings);
     verdict.next.separator = separator;
     verdict.next.begun = true;
+    if (first && separator != ';' && verdict.next.mark == 0)
+        verdict.next.mark = '.';
+    if (first && settings.mark == ',' && separator == ',')
+        return refuse_input(verdict, settings, input, number,
+                            "--decimal-mark , in an input whose fields are separated by commas");
     const line_fields fields = split(text, separator, first && text.find('\0') == text.npos, format, settings);
     if (fields.fault != fields::fault::none)
         return refuse(verdict, settings, input, number,
                       "field " + std::to_string(fields.count + 1) +
                           (fields.fault == fields::fault::open_quote ? " has a quote left open at the line end"
                                                                      : " has text after its closing quote"));
-    if (fields.header) {
-        if (settings.append)
-            put(verdict, std::string_view(&separator, 1));
-        put(verdict, settings.calculation->result_name);
-        put(verdict, "\n");
-        verdict.next.fields = fields.count;
-        verdict.next.fields_line = number;
-        return;
-    }
+    if (fields.header)
+        return take_header(verdict, text, fields, number, input, settings);
+    if (first && std::ranges::any_of(settings.listed_names, [](std::string_view name) { return !name.empty(); }))
+        return refuse_input(verdict, settings, input, number, "no header to find the fields --fields names");
     if (format.fields != 0 && fields.count != format.fields)
         return refuse(verdict, settings, input, number,
                       count_of(fields.count, "field") + ", expected " + std::to_string(format.fields) +
                           " as on line " + std::to_string(format.fields_line));
     const std::size_t needed = detail::fields_needed(format, settings);
-    if (fields.count < needed)
+    if (fields.count < needed) {
+        if (!format.data_begun && lists_fields(settings))
+            return refuse_input(verdict, settings, input, number,
+                                "--fields names field " + std::to_string(needed) + ", but the line has " +
+                                    count_of(fields.count, "field"));
         return refuse(verdict, settings, input, number,
                       count_of(fields.count, "field") + ", expected at least " + std::to_string(needed));
+    }
 
     // Its numbers.
     float numbers[max_numbers];
-    if (!read_numbers(verdict, fields, numbers, number, input, settings))
+    const bool read = read_numbers(verdict, fields, numbers, number, input, settings);
+    verdict.next.data_begun = true;
+    if (!read)
         return;
     const std::size_t wanted = std::min(settings.calculation->numbers, max_numbers);
     if (fields.labels_as_numbers > 0)
@@ -248,17 +452,27 @@ void decide(verdict& verdict, std::string_view line, unsigned long number, const
                           std::to_string(wanted));
 
     // And its result.
+    const calculation& calculation = *settings.calculation;
+    if (calculation.choice_hint != nullptr && numbers[0] != 1 && numbers[0] != 2 && numbers[0] != 3)
+        return refuse(verdict, settings, input, number,
+                      "choice " + quoted(fields.numbers[0].unquoted()) + " is not 1, 2 or 3 (" +
+                          calculation.choice_hint + ")");
     float result = 0;
-    if (const char* impossible = settings.calculation->compute(numbers, result))
+    if (const char* impossible = calculation.compute(numbers, result))
         return refuse(verdict, settings, input, number, impossible);
     if (settings.append)
         put(verdict, std::string_view(&separator, 1));
-    put_result(verdict, result, separator == ';' && verdict.next.mark == ',' ? ',' : '.');
+    const std::size_t before = verdict.tail_size;
+    put_result(verdict, result, verdict.next.mark == ',' ? ',' : '.');
+    const std::string_view written(verdict.tail.data() + before, verdict.tail_size - before);
     put(verdict, "\n");
     if (verdict.next.fields == 0) {
         verdict.next.fields = fields.count;
         verdict.next.fields_line = number;
     }
+    verdict.held = verdict.next.mark == 0 && (!verdict.unclear.empty() || written.find('.') != written.npos);
+    if (!verdict.held)
+        verdict.unclear.clear();
 }
 
 }
@@ -272,6 +486,7 @@ format start_of(const settings& settings)
 {
     format format;
     format.separator = settings.separator;
+    format.mark = settings.mark;
     format.listed = settings.listed;
     return format;
 }
@@ -297,6 +512,21 @@ verdict judge(std::string_view line, unsigned long number, const format& format,
     verdict.next = format;
     decide(verdict, line, number, format, input, settings);
     return verdict;
+}
+
+format after_wait(const format& format, char mark, unsigned long mark_line, std::string_view unclear,
+                  unsigned long unclear_line, std::string_view input, std::string& message)
+{
+    table::format after = format;
+    after.mark = mark != 0 ? mark : ',';
+    after.mark_line = mark != 0 ? mark_line : 0;
+    message.clear();
+    if (mark == 0 && !unclear.empty()) {
+        after.refused = true;
+        message = place(input, unclear_line) + " decimal mark unclear (" + quoted(unclear) +
+            "): give --decimal-mark . or ,";
+    }
+    return after;
 }
 
 verdict too_long(unsigned long number, const format& format, std::string_view input, const settings& settings)

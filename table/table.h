@@ -35,6 +35,15 @@ struct judged_run;
 // or radius".
 using compute_function = const char* (*)(const float* numbers, float& result);
 
+// One number of a calculation, for messages and for the header's check.
+struct quantity {
+    const char* name = nullptr; // as in "mass"
+    // Beginnings of words, separated by blanks, that in the header's name
+    // for this number's field would name another quantity, as "radi diam"
+    // for a mass; nullptr for none.
+    const char* foreign = nullptr;
+};
+
 // What a calculation makes of the numbers of one line. Made by
 // calculation_of, below, which builds compute into a judge of its own, so
 // that the two agree; where the judge is missing, lines of numbers alone are
@@ -45,12 +54,19 @@ struct calculation {
     compute_function compute;
     // judge_quick_run for a numbers_only plan, with compute built in.
     judged_run (*quick_numbers_only)(std::string_view text, const quick_plan& plan, char* out, std::size_t room);
+    std::array<quantity, max_numbers> quantities{};
+    // Where not nullptr, the first number is a choice that must be 1, 2 or
+    // 3; a line with any other is refused, with this said after why, and
+    // compute must refuse it too.
+    const char* choice_hint = nullptr;
 };
 
 // The calculation of numbers numbers by compute, whose result is written
 // under result_name, with its judge of lines of numbers alone.
 template <compute_function compute>
-constexpr calculation calculation_of(std::size_t numbers, const char* result_name);
+constexpr calculation calculation_of(std::size_t numbers, const char* result_name,
+                                     std::array<quantity, max_numbers> quantities = {},
+                                     const char* choice_hint = nullptr);
 
 // What the command line asks of every input.
 struct settings {
@@ -91,6 +107,7 @@ struct format {
     // Whether the input is refused as a whole, after one message: each line
     // then gives what a bad line gives, with no message of its own.
     bool refused = false;
+    bool data_begun = false; // whether a line that is not the header has been read as numbers
 };
 
 // The format of an input before its first line, as settings fix it.
@@ -107,6 +124,14 @@ struct verdict {
     // the message, "place: what is wrong" (see place).
     std::string message;
     format next; // the format for the lines after this one
+    // Whether the line waits for the decimal mark of a ';' input that is
+    // not yet settled: a number has a mark that might be a grouping one,
+    // or the result would be written with a mark. Its tail and message are
+    // then not to be given; it is judged again once the mark is settled.
+    bool held = false;
+    // The first number on the line that could be a grouped whole number as
+    // well as a fraction, as "1.500", where the mark is not yet settled.
+    std::string unclear;
 };
 
 // Judges line number number (counted from 1) of the input named input (""
@@ -188,6 +213,19 @@ struct judged_run {
 // each. What is written past the end of what it says it wrote is not part
 // of the output.
 inline judged_run judge_quick_run(std::string_view text, const quick_plan& plan, char* out, std::size_t room);
+
+// The limit of what waits for the decimal mark of a ';' input, counted from
+// the first line that waits: the line that crosses it is the last to wait.
+constexpr std::size_t hold_limit = 65536;
+
+// The format that a wait for the decimal mark leaves, after it began with
+// the line that waited first, whose earlier lines left format: that mark
+// for the input, as the lines that waited showed it (mark, '.' or ',', and
+// mark_line, the line that showed it), or where none showed one the comma,
+// or where unclear (the first number that could be grouped, from line
+// unclear_line) is not empty the input refused, with message saying why.
+format after_wait(const format& format, char mark, unsigned long mark_line, std::string_view unclear,
+                  unsigned long unclear_line, std::string_view input, std::string& message);
 
 // The verdict on line number of input when it is longer than line_limit
 // bytes: an empty result, and a message; its next is format, which such a

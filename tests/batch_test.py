@@ -107,7 +107,7 @@ SKY_GOOD = [  # a line, the escape velocity printed for it, each line an input o
     ("1e-50 6371", "0"),
     ("5,972E+24;6371", "11,1824"),
     ("5.972e24;6371", "11.1824"),
-    ("5972000000000000000000000;6371", "11.1824"),
+    ("5972000000000000000000000;6371", "11,1824"),  # no number shows the mark: the comma
     ('"5.972e24","6371"', "11.1824"),
 ]
 
@@ -121,10 +121,6 @@ PACE_GOOD = [  # a line, the result printed for it
     ("2.00000001 1.5 -2", "-3"),
     ("3 1000 3", "333.333"),
     ("3 1 0", "inf"),
-    ("0 5 0", "inf"),
-    ("4 -5 0", "-inf"),
-    ("-2 1e30 1e-30", "inf"),
-    ("3.000001 1000 3", "333.333"),
     ("3,1000,3\r", "333.333"),
     ("2;3;4", "12"),
     ("2;1,5;3", "4,5"),
@@ -138,7 +134,7 @@ SKY_BAD = [
     (b"5 6371xyz", "field 2 ('6371xyz') is not a number"),
     (b"1e39 5", "field 1 ('1e39') is beyond single precision"),
     (b"5 -1e39", "field 2 ('-1e39') is beyond single precision"),
-    (b"1,5 6371", "field 1 ('1,5') has a decimal comma, which only an input separated by ';' may have"),
+    (b"1,5 6371", "field 1 ('1,5') has a decimal comma, which only an input separated by ';' or read with --decimal-mark , may have"),
     (b"5.972e24", "1 field, expected 2 as on line 1"),
     (b"5.972e24 6371 1", "3 fields, expected 2 as on line 1"),
     (b"5.972e24,,6371", "1 field, expected 2 as on line 1"),
@@ -178,12 +174,17 @@ PACE_BAD = [
     (b"1 100", "2 fields, expected 3 as on line 1"),
     (b"1 100 9.58 1", "4 fields, expected 3 as on line 1"),
     (b"two 3 4", "field 1 ('two') is not a number"),
-    (b"2 3,5 4", "field 2 ('3,5') has a decimal comma, which only an input separated by ';' may have"),
+    (b"2 3,5 4", "field 2 ('3,5') has a decimal comma, which only an input separated by ';' or read with --decimal-mark , may have"),
     (b"2 3 4e39", "field 3 ('4e39') is beyond single precision"),
     (b"2\t3\tfour", "field 3 ('four') is not a number"),
     (b"1 0 0", "no result for zero divided by zero"),
-    (b"1.5 0 0", "no result for zero divided by zero"),
     (b"3 -0 0", "no result for zero divided by zero"),
+    # Unlike the menu, which computes a speed for any other choice.
+    (b"0 5 0", "choice '0' is not 1, 2 or 3 (--compute computes one thing on every line)"),
+    (b"4 -5 0", "choice '4' is not 1, 2 or 3 (--compute computes one thing on every line)"),
+    (b"-2 1e30 1e-30", "choice '-2' is not 1, 2 or 3 (--compute computes one thing on every line)"),
+    (b"3.000001 1000 3", "choice '3.000001' is not 1, 2 or 3 (--compute computes one thing on every line)"),
+    (b"1.5 0 0", "choice '1.5' is not 1, 2 or 3 (--compute computes one thing on every line)"),
 ]
 
 NAME = {SKYREND: "escape_velocity_km_s", PACEWELL: "result"}
@@ -202,7 +203,9 @@ RULES = [
      ["escape_velocity_km_s", "11.1824", "2.3743"], [], 0),
     (SKYREND, ["--fields", "3,1"], "6371,x,5.972e24\n6371,x,n/a\n", ["11.1824", ""],
      ["2: field 3 ('n/a') is not a number"], 1),
-    (SKYREND, ["-f", "2,3"], "1,5.972e24\n", [""], ["1: 2 fields, expected at least 3"], 1),
+    (SKYREND, ["-f", "2,3"], "1,5.972e24\n", [""], ["1: --fields names field 3, but the line has 2 fields"], 1),
+    (SKYREND, ["-f", "2,3"], "1,5.972e24\n1,2\n", ["", ""], ["1: --fields names field 3, but the line has 2 fields"],
+     1),
     (SKYREND, [], "name,m,r\nEarth,5.972e24,6371\n7.342e22,1737.4\n", ["escape_velocity_km_s", "11.1824", ""],
      ["3: 2 fields, expected 3 as on line 1"], 1),
     (SKYREND, [], "5.972e24,6371\nMoon,7.342e22,1737.4\n", ["11.1824", ""],
@@ -241,9 +244,10 @@ RULES = [
      ["2: field 1 ('7.342e22') has a decimal point, but the decimal mark is a comma as on line 1"], 1),
     (SKYREND, [], "5.972e24;6371\n7,342E+22;1737\n", ["11.1824", ""],
      ["2: field 1 ('7,342E+22') has a decimal comma, but the decimal mark is a point as on line 1"], 1),
-    (SKYREND, [], "1;1\n5,972E+24;6371\n", ["3.6524e-10", "11,1824"], [], 0),
+    # A result that would be written with a mark waits for the mark.
+    (SKYREND, [], "1;1\n5,972E+24;6371\n", ["3,6524e-10", "11,1824"], [], 0),
     (SKYREND, [], '"5,972E+24","6371"\n', [""],
-     ["1: field 1 ('5,972E+24') has a decimal comma, which only an input separated by ';' may have"], 1),
+     ["1: field 1 ('5,972E+24') has a decimal comma, which only an input separated by ';' or read with --decimal-mark , may have"], 1),
     (SKYREND, [], "5.972e24;1.234,5\n", [""], ["1: field 2 ('1.234,5') is not a number"], 1),
     # The header: a first line none of whose fields begins like a number.
     (SKYREND, [], "mass,radius\n", ["escape_velocity_km_s"], [], 0),
@@ -251,7 +255,9 @@ RULES = [
     (SKYREND, [], "5.972e24kg,6371km\n", [""], ["1: field 1 ('5.972e24kg') is not a number"], 1),
     (SKYREND, [], "5.972e24\u00a06371\n", [""], ["1: 1 field, expected at least 2"], 1),
     (SKYREND, [], "m,.5r\n", [""], ["1: field 1 ('m') is not a number"], 1),
-    (SKYREND, [], "m,-,5\n", [""], ["1: field 2 ('-') is not a number"], 1),
+    (SKYREND, [], "m,-,5\n", [""],
+     ["1: field 2 ('-') is not a number; the numbers are taken from the last 2 fields, and --fields chooses others"],
+     1),
     (SKYREND, [], "m\x00,r\n", [""], ["1: field 1 ('m\\x00') is not a number"], 1),
     (SKYREND, [], b"Plan\xe8te,masse,rayon\nTerre,5.972e24,6371\n", ["escape_velocity_km_s", "11.1824"], [], 0),
     (SKYREND, [], "\ufeffmass,radius\n5.972e24,6371\n", ["escape_velocity_km_s", "11.1824"], [], 0),
@@ -342,6 +348,8 @@ class Results(unittest.TestCase):
                 status, out, err = run(program, data)
                 _, dialogue = run_dialogue(program, data)
                 printed = [b"" if b"nan" in p else p for p in re.findall(re.escape(label) + rb"(\S+)", dialogue)]
+                # Batch mode takes no choice but 1, 2 and 3.
+                printed = [b"" if line.startswith("0 ") else p for line, p in zip(passes, printed)]
                 self.assertEqual(len(printed), len(passes))
                 self.assertEqual(out, b"".join(p + as_written(b"\n") for p in printed))
                 self.assertEqual(len(err.splitlines()), printed.count(b""))

@@ -220,7 +220,11 @@ TEST(Judge, ListedFields)
     EXPECT_EQ(judge_all({"id,a,b", "7,1,2", "8,x,2", "9,1"}, false, {3, 2}),
               (list{"sum", "3", "|in.csv:3: field 2 ('x') is not a number",
                     "|in.csv:4: 2 fields, expected 3 as on line 1"}));
-    EXPECT_EQ(judge_all({"1,2"}, false, {3, 1}), (list{"|in.csv:1: 2 fields, expected at least 3"}));
+    // Fields the first line does not have refuse the input, in one message.
+    EXPECT_EQ(judge_all({"1,2", "3,4"}, false, {3, 1}),
+              (list{"|in.csv:1: --fields names field 3, but the line has 2 fields", ""}));
+    EXPECT_EQ(judge_all({"a,b", "3,4"}, false, {3, 1}),
+              (list{"|in.csv:1: --fields names field 3, but the header has 2 fields", ""}));
 }
 
 TEST(Judge, TheDecimalMarkOfASemicolonInput)
@@ -234,8 +238,8 @@ TEST(Judge, TheDecimalMarkOfASemicolonInput)
                     "|in.csv:2: field 1 ('0,5') has a decimal comma, but the decimal mark is a point as on "
                     "line 1"}));
     EXPECT_EQ(judge_all({"\"0,5\",1"}),
-              (list{"|in.csv:1: field 1 ('0,5') has a decimal comma, which only an input separated by ';' may "
-                    "have"}));
+              (list{"|in.csv:1: field 1 ('0,5') has a decimal comma, which only an input separated by ';' or "
+                    "read with --decimal-mark , may have"}));
     EXPECT_EQ(judge_all({"0,5,1"}), (list{"|in.csv:1: 3 numbers, expected 2"}));
 }
 
