@@ -264,7 +264,10 @@ void refuse_input(verdict& verdict, const settings& settings, std::string_view i
 // Returns field text shown safely in quotes, for a message.
 std::string quoted(std::string_view text)
 {
-    return "'" + diagnostics::printable(text, shown_bytes) + "'";
+    // Appended to, not a literal plus a string, which g++ for 32-bit
+    // Windows takes for an overlapping copy.
+    std::string shown(1, '\'');
+    return shown.append(diagnostics::printable(text, shown_bytes)).append(1, '\'');
 }
 
 // Finds the fields that the command line names in the header line text,
