@@ -28,7 +28,7 @@ constexpr std::size_t shown_bytes = 80;
 bool is_empty_row(std::string_view line, char separator)
 {
     return std::all_of(line.begin(), line.end(), [separator](char c) {
-        return is_blank(c) || c == separator || (separator == 0 && (c == ';' || c == ','));
+        return is_blank(c) || c == separator || (separator == 0 && (c == ';' || c == ',' || c == '|'));
     });
 }
 

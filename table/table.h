@@ -74,8 +74,8 @@ bool lists_fields(const settings& settings);
 // settled once, by the first line that can settle it, and then holds for
 // every later line of the input.
 struct format {
-    // ';', ',', '\t', or ' ' for runs of blanks; 0 until the first line that
-    // is not blank or a comment, unless the command line fixes it.
+    // ';', ',', '\t', '|', or ' ' for runs of blanks; 0 until the first line
+    // that is not blank or a comment, unless the command line fixes it.
     char separator = 0;
     // The decimal mark, '.' or ','; 0 in a ';' input until a number holds a
     // point or a comma. Every other input has a point.
@@ -235,7 +235,8 @@ private:
 
 // Returns the separator that a line which is not blank or a comment fixes
 // for its input: ';' if it holds one outside quotes, else ',' if it holds
-// one outside quotes, else '\t' if it holds one, else ' '.
+// one outside quotes, else '\t' if it holds one, else '|' if it holds one
+// outside quotes, else ' '.
 char separator_of(std::string_view line);
 
 // How a field reads where a number is wanted.

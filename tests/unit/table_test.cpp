@@ -77,6 +77,17 @@ TEST(Separator, SemicolonThenCommaThenTabThenBlanks)
     EXPECT_EQ(table::separator_of(R"(5" disk;"x,y")"), ';');
 }
 
+TEST(Separator, APipeAfterTheTabAndBeforeBlanks)
+{
+    EXPECT_EQ(table::separator_of("| a | b |"), '|');
+    EXPECT_EQ(table::separator_of("a|b c"), '|');
+    EXPECT_EQ(table::separator_of("a|b\tc"), '\t');
+    EXPECT_EQ(table::separator_of("a|b,c"), ',');
+    EXPECT_EQ(table::separator_of("a|b;c"), ';');
+    EXPECT_EQ(table::separator_of(R"("a|b" c)"), ' ');
+    EXPECT_EQ(table::separator_of(R"(|"a;b"|"c,d"|)"), '|'); // a quote after a pipe opens a field
+}
+
 TEST(Numbers, ReadWithTheirMark)
 {
     struct case_ {
@@ -259,6 +270,15 @@ TEST(Judge, AppendWritesTheLineBackWithTheResultLast)
     EXPECT_EQ(judge_all({"1\t2"}, true), (list{"1\t2\t3"}));
 }
 
+TEST(Judge, PipesSeparateFields)
+{
+    EXPECT_EQ(
+        judge_all({"| |", "m | r", "1 | 2", "a|b", "1|2,5"}),
+        (list{"", "sum", "3", "|in.csv:4: field 1 ('a') is not a number",
+              "|in.csv:5: field 2 ('2,5') has a decimal comma, which only an input separated by ';' may have"}));
+    EXPECT_EQ(judge_all({"1|2"}, true), (list{"1|2|3"}));
+}
+
 TEST(Judge, ALineDependsOnlyOnTheSettledFormat)
 {
     // Judged twice, or after other lines with the same format, a line gives
@@ -322,7 +342,7 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
     const std::vector<std::string> labels{"Earth", "",        "#x", "\"q\"",         "a\"b",    "x,5",  "-x",
                                           "1kg",   "Io Moon", ";",  "\"Mars, red\"", "\"a;b\"", "\"\"", "\"1\t2\""};
     const std::vector<std::string> blanks{"", "", " ", "\t", "  "};
-    const std::vector<char> separators{' ', ',', ';', '\t'};
+    const std::vector<char> separators{' ', ',', ';', '\t', '|'};
     std::mt19937 random(18);
     const auto pick = [&random](const auto& from) { return from[random() % from.size()]; };
     // Lines tried and lines judged quickly, for two numbers and for three.
