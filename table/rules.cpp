@@ -32,6 +32,27 @@ bool is_empty_row(std::string_view line, char separator)
     });
 }
 
+// Whether text begins and ends with a pipe, blanks aside.
+bool has_outer_pipes(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    const std::size_t last = text.find_last_not_of(" \t");
+    return first != text.npos && text[first] == '|' && text[last] == '|';
+}
+
+// text without the pipes that open and close it, those that it has: they
+// enclose its fields rather than separate them.
+std::string_view within_outer_pipes(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first != text.npos && text[first] == '|')
+        text.remove_prefix(first + 1);
+    const std::size_t last = text.find_last_not_of(" \t");
+    if (last != text.npos && text[last] == '|')
+        text = text.substr(0, last);
+    return text;
+}
+
 // Whether text begins as a number does: an optional sign, then a digit, or a
 // point or a comma followed by a digit. No field of a header does.
 bool begins_like_number(std::string_view text)
@@ -213,6 +234,10 @@ void decide(verdict& verdict, std::string_view line, unsigned long number, const
     const char separator = format.separator == 0 ? separator_of(text) : format.separator;
     verdict.next.separator = separator;
     verdict.next.begun = true;
+    if (first)
+        verdict.next.outer_pipes = separator == '|' && has_outer_pipes(text);
+    if (verdict.next.outer_pipes)
+        text = within_outer_pipes(text);
     const line_fields fields = split(text, separator, first && text.find('\0') == text.npos, format, settings);
     if (fields.fault != fields::fault::none)
         return refuse(verdict, settings, input, number,

@@ -84,6 +84,10 @@ struct format {
     std::size_t fields = 0; // how many fields a line has, from the header or the first good line; 0 until then
     unsigned long fields_line = 0; // the line that settled fields
     bool begun = false; // whether a line that is neither blank nor a comment has come
+    // Whether every line of a '|' input is passed over its outer pipes, as
+    // Markdown and archive tables write them: decided by its first line that
+    // is neither blank nor a comment, by whether it begins and ends with '|'.
+    bool outer_pipes = false;
     // The fields that hold the numbers, counted from 1, where the command
     // line lists them: its numbers from the start, its names once the
     // header has named their fields.

@@ -279,6 +279,22 @@ TEST(Judge, PipesSeparateFields)
     EXPECT_EQ(judge_all({"1|2"}, true), (list{"1|2|3"}));
 }
 
+TEST(Judge, OuterPipesEncloseTheFields)
+{
+    EXPECT_EQ(judge_all({"| m | r |", "| 1 | 2 |", "|1|2|", "  | 3 | 4 |  ", "| x | 2 |", "| 1 | 2 | |", "| | |"}),
+              (list{"sum", "3", "3", "7", "|in.csv:5: field 1 ('x') is not a number",
+                    "|in.csv:6: 3 fields, expected 2 as on line 1", ""}));
+    EXPECT_EQ(judge_all({"| name | a | b |", "| Earth | 1 | 2 |", "| Io | 1 | 2", "Io | 1 | 2 |"}),
+              (list{"sum", "3", "3", "3"}));
+    // Decided by the first line: pipes that do not enclose it separate
+    // fields all through the input.
+    EXPECT_EQ(judge_all({"1 | 2", "| 1 | 2 |"}), (list{"3", "|in.csv:2: 4 fields, expected 2 as on line 1"}));
+    // Only in a '|' input.
+    EXPECT_EQ(judge_all({"|1,2|"}), (list{"|in.csv:1: field 1 ('|1') is not a number"}));
+    // A line of pipes is blank, and settles nothing.
+    EXPECT_EQ(judge_all({"| |", "|1|2|"}), (list{"", "3"}));
+}
+
 TEST(Judge, ALineDependsOnlyOnTheSettledFormat)
 {
     // Judged twice, or after other lines with the same format, a line gives
@@ -361,10 +377,16 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
                      {std::pair{&summing, listing{}}, std::pair{&summing_by_hand, listing{}},
                       std::pair{&summing, listing{2, 1}}, std::pair{&summing, listing{fields, fields}},
                       std::pair{&summing_three, listing{}}, std::pair{&summing_three, listing{3, 1, 2}}}) {
-                    for (const bool append : {false, true}) {
+                    // A '|' input also with outer pipes, which only the
+                    // general rules put a result in for.
+                    for (const auto& [append, outer] : {std::pair{false, false}, std::pair{true, false},
+                                                        std::pair{false, true}, std::pair{true, true}}) {
+                        if (outer && separator != '|')
+                            continue;
                         const table::settings settings{calculation, append, listed};
                         table::format format = settled(separator, mark, fields);
                         format.listed = listed;
+                        format.outer_pipes = outer;
                         const table::quick_plan plan = table::plan_quick(format, settings);
                         EXPECT_EQ(plan.numbers_only,
                                   calculation->quick_numbers_only != nullptr && separator == ' ' &&
@@ -381,6 +403,10 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
                                 line += random() % 4 == 0 ? pick(labels) : pick(numbers);
                             }
                             line += pick(blanks);
+                            if (outer && random() % 2 == 0)
+                                line = "|" + line;
+                            if (outer && random() % 2 == 0)
+                                line += "|";
                             char tail[table::tail_chars];
                             const std::size_t size = table::judge_quick(line, plan, tail);
                             ++tried[calculation == &summing_three];
