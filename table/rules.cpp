@@ -40,6 +40,14 @@ bool has_outer_pipes(std::string_view text)
     return first != text.npos && text[first] == '|' && text[last] == '|';
 }
 
+// The position of the pipe that closes line, after which only blanks come,
+// where it has one; else npos.
+std::size_t closing_pipe(std::string_view line)
+{
+    const std::size_t last = line.find_last_not_of(" \t");
+    return last != line.npos && line[last] == '|' ? last : line.npos;
+}
+
 // text without the pipes that open and close it, those that it has: they
 // enclose its fields rather than separate them.
 std::string_view within_outer_pipes(std::string_view text)
@@ -91,17 +99,34 @@ char appended_separator(const format& format)
     return format.separator == 0 ? ',' : format.separator;
 }
 
+// Opens the last field of a tail in append mode: the separator, or where it
+// goes in before the pipe that closes the line (verdict.kept), a pipe and a
+// blank.
+void open_last_field(verdict& verdict, const settings& settings)
+{
+    if (!settings.append)
+        return;
+    if (verdict.kept != std::string_view::npos)
+        return put(verdict, "| ");
+    const char separator = appended_separator(verdict.next);
+    put(verdict, std::string_view(&separator, 1));
+}
+
+// Ends a tail: a blank before the closing pipe, where the last field goes in
+// before one, and the newline.
+void end_tail(verdict& verdict)
+{
+    put(verdict, verdict.kept != std::string_view::npos ? " \n" : "\n");
+}
+
 // Ends a verdict that gives no result: the separator in append mode, and the
 // newline; and the message.
 void refuse(verdict& verdict, const settings& settings, std::string_view input, unsigned long number,
             const std::string& what)
 {
     verdict.tail_size = 0;
-    if (settings.append) {
-        const char separator = appended_separator(verdict.next);
-        put(verdict, std::string_view(&separator, 1));
-    }
-    put(verdict, "\n");
+    open_last_field(verdict, settings);
+    end_tail(verdict);
     verdict.message = place(input, number) + " " + what;
 }
 
@@ -236,8 +261,11 @@ void decide(verdict& verdict, std::string_view line, unsigned long number, const
     verdict.next.begun = true;
     if (first)
         verdict.next.outer_pipes = separator == '|' && has_outer_pipes(text);
-    if (verdict.next.outer_pipes)
+    if (verdict.next.outer_pipes) {
         text = within_outer_pipes(text);
+        if (settings.append)
+            verdict.kept = closing_pipe(line);
+    }
     const line_fields fields = split(text, separator, first && text.find('\0') == text.npos, format, settings);
     if (fields.fault != fields::fault::none)
         return refuse(verdict, settings, input, number,
@@ -245,10 +273,9 @@ void decide(verdict& verdict, std::string_view line, unsigned long number, const
                           (fields.fault == fields::fault::open_quote ? " has a quote left open at the line end"
                                                                      : " has text after its closing quote"));
     if (fields.header) {
-        if (settings.append)
-            put(verdict, std::string_view(&separator, 1));
+        open_last_field(verdict, settings);
         put(verdict, settings.calculation->result_name);
-        put(verdict, "\n");
+        end_tail(verdict);
         verdict.next.fields = fields.count;
         verdict.next.fields_line = number;
         return;
@@ -276,10 +303,9 @@ void decide(verdict& verdict, std::string_view line, unsigned long number, const
     float result = 0;
     if (const char* impossible = settings.calculation->compute(numbers, result))
         return refuse(verdict, settings, input, number, impossible);
-    if (settings.append)
-        put(verdict, std::string_view(&separator, 1));
+    open_last_field(verdict, settings);
     put_result(verdict, result, separator == ';' && verdict.next.mark == ',' ? ',' : '.');
-    put(verdict, "\n");
+    end_tail(verdict);
     if (verdict.next.fields == 0) {
         verdict.next.fields = fields.count;
         verdict.next.fields_line = number;

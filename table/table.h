@@ -104,9 +104,16 @@ format start_of(const settings& settings);
 struct verdict {
     // Written after the line itself in append mode, and alone otherwise:
     // the separator in append mode (unless the line is blank or a comment),
-    // the result, the result's name or nothing, and a newline.
+    // the result, the result's name or nothing, and a newline; where it goes
+    // in before a closing pipe (see kept), a pipe and a blank before the
+    // result and a blank after it.
     std::array<char, 48> tail{};
     std::size_t tail_size = 0;
+    // In append mode, how many bytes of the line come before the tail: all of
+    // them (npos), but where the result goes in before the pipe that closes
+    // a line of an input with outer pipes. The rest of the line then comes
+    // after the tail, before its newline.
+    std::size_t kept = std::string_view::npos;
     // Empty for a good line, a header, a blank line and a comment; otherwise
     // the message, "place: what is wrong" (see place).
     std::string message;

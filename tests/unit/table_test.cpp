@@ -168,25 +168,37 @@ const char* sum_three(const float* numbers, float& result)
 
 constexpr table::calculation summing_three = table::calculation_of<sum_three>(3, "sum");
 
-// Judges lines as one input, one after another as batch mode does; returns
-// each line's output and message as "output|message".
-std::vector<std::string> judge_all(const std::vector<std::string_view>& lines, bool append = false,
-                                   std::array<std::size_t, table::max_numbers> listed = {},
-                                   std::string_view input = "in.csv")
+// Judges lines as one input, one after another as batch mode does, as
+// settings ask; returns each line's output and message as "output|message".
+std::vector<std::string> judge_input(const table::settings& settings, const std::vector<std::string_view>& lines,
+                                     std::string_view input = "in.csv")
 {
-    const table::settings settings{&summing, append, listed};
     table::format format = table::start_of(settings);
     std::vector<std::string> got;
     unsigned long number = 0;
     for (const std::string_view line : lines) {
         const table::verdict verdict = table::judge(line, ++number, format, input, settings);
-        std::string out = (append ? std::string(line) : "") + std::string(verdict.tail.data(), verdict.tail_size);
+        std::string out(verdict.tail.data(), verdict.tail_size);
         EXPECT_EQ(out.back(), '\n');
         out.pop_back();
+        // In append mode the tail goes in after the bytes of the line it
+        // keeps, and the rest of the line follows it.
+        if (settings.append) {
+            const std::size_t kept = std::min(verdict.kept, line.size());
+            out = std::string(line.substr(0, kept)) + out + std::string(line.substr(kept));
+        }
         got.push_back(out + (verdict.message.empty() ? "" : "|" + verdict.message));
         format = verdict.next;
     }
     return got;
+}
+
+// judge_input with the tests' sum, and its input's separator not fixed.
+std::vector<std::string> judge_all(const std::vector<std::string_view>& lines, bool append = false,
+                                   std::array<std::size_t, table::max_numbers> listed = {},
+                                   std::string_view input = "in.csv")
+{
+    return judge_input({&summing, append, listed}, lines, input);
 }
 
 using list = std::vector<std::string>;
@@ -293,6 +305,17 @@ TEST(Judge, OuterPipesEncloseTheFields)
     EXPECT_EQ(judge_all({"|1,2|"}), (list{"|in.csv:1: field 1 ('|1') is not a number"}));
     // A line of pipes is blank, and settles nothing.
     EXPECT_EQ(judge_all({"| |", "|1|2|"}), (list{"", "3"}));
+}
+
+TEST(Judge, AppendPutsTheResultInBeforeTheClosingPipe)
+{
+    EXPECT_EQ(judge_all({"| m | r |", "| 1 | 2 |", "|1|2|  ", "| x | 2 |", "| 1 | 2", "", "# c |", "| | |"}, true),
+              (list{"| m | r | sum |", "| 1 | 2 | 3 |", "|1|2| 3 |  ",
+                    "| x | 2 |  ||in.csv:4: field 1 ('x') is not a number", "| 1 | 2|3", "", "# c |", "| | |"}));
+    EXPECT_EQ(judge_all({"\xEF\xBB\xBF| m | r |", "| 1 | 2 |"}, true),
+              (list{"\xEF\xBB\xBF| m | r | sum |", "| 1 | 2 | 3 |"}));
+    EXPECT_EQ(judge_all({"1|2", "1|2|"}, true),
+              (list{"1|2|3", "1|2|||in.csv:2: 3 fields, expected 2 as on line 1"}));
 }
 
 TEST(Judge, ALineDependsOnlyOnTheSettledFormat)
