@@ -32,6 +32,14 @@ bool is_empty_row(std::string_view line, char separator)
     });
 }
 
+// Whether line is the rule row of a Markdown table, between its header and
+// its rows, in a '|' input: pipes, hyphens, colons and blanks, a hyphen
+// among them. No row of numbers is one.
+bool is_rule_row(std::string_view line, char separator)
+{
+    return separator == '|' && line.find('-') != line.npos && line.find_first_not_of("|-: \t") == line.npos;
+}
+
 // Whether text begins and ends with a pipe, blanks aside.
 bool has_outer_pipes(std::string_view text)
 {
@@ -117,6 +125,18 @@ void open_last_field(verdict& verdict, const settings& settings)
 void end_tail(verdict& verdict)
 {
     put(verdict, verdict.kept != std::string_view::npos ? " \n" : "\n");
+}
+
+// Ends the verdict on a Markdown rule row: in append mode a rule under the
+// result's column, before the closing pipe where the result goes there.
+void put_rule(verdict& verdict, std::string_view line, const settings& settings)
+{
+    if (settings.append) {
+        if (verdict.next.outer_pipes)
+            verdict.kept = closing_pipe(line);
+        put(verdict, "|---");
+    }
+    put(verdict, "\n");
 }
 
 // Ends a verdict that gives no result: the separator in append mode, and the
@@ -252,6 +272,8 @@ void decide(verdict& verdict, std::string_view line, unsigned long number, const
         put(verdict, "\n");
         return;
     }
+    if (is_rule_row(text, format.separator))
+        return put_rule(verdict, line, settings);
 
     // Its fields. The first line that is neither blank nor a comment settles
     // the separator, and may be a header.

@@ -318,6 +318,16 @@ TEST(Judge, AppendPutsTheResultInBeforeTheClosingPipe)
               (list{"1|2|3", "1|2|||in.csv:2: 3 fields, expected 2 as on line 1"}));
 }
 
+TEST(Judge, AMarkdownRuleRowIsBlank)
+{
+    EXPECT_EQ(judge_all({"| m | r |", "|---|:--:|", "| 1 | 2 |", "| - | - |"}), (list{"sum", "", "3", ""}));
+    EXPECT_EQ(judge_all({"| m | r |", "|---|---|", "| 1 | 2 |", "| :-- | --: |"}, true),
+              (list{"| m | r | sum |", "|---|---|---|", "| 1 | 2 | 3 |", "| :-- | --: |---|"}));
+    EXPECT_EQ(judge_all({"m | r", "--- | ---", "1 | 2"}, true), (list{"m | r|sum", "--- | ---|---", "1 | 2|3"}));
+    // Only in a '|' input.
+    EXPECT_EQ(judge_all({"m r", "--- :-:"}), (list{"sum", "|in.csv:2: field 1 ('---') is not a number"}));
+}
+
 TEST(Judge, ALineDependsOnlyOnTheSettledFormat)
 {
     // Judged twice, or after other lines with the same format, a line gives
