@@ -201,6 +201,15 @@ std::vector<std::string> judge_all(const std::vector<std::string_view>& lines, b
     return judge_input({&summing, append, listed}, lines, input);
 }
 
+// judge_input with the tests' sum and the separator fixed, as -d fixes it.
+std::vector<std::string> judge_separated(char separator, const std::vector<std::string_view>& lines,
+                                         bool append = false)
+{
+    table::settings settings{&summing, append, {}};
+    settings.separator = separator;
+    return judge_input(settings, lines);
+}
+
 using list = std::vector<std::string>;
 
 TEST(Judge, OneOutputForEachLine)
@@ -326,6 +335,24 @@ TEST(Judge, AMarkdownRuleRowIsBlank)
     EXPECT_EQ(judge_all({"m | r", "--- | ---", "1 | 2"}, true), (list{"m | r|sum", "--- | ---|---", "1 | 2|3"}));
     // Only in a '|' input.
     EXPECT_EQ(judge_all({"m r", "--- :-:"}), (list{"sum", "|in.csv:2: field 1 ('---') is not a number"}));
+}
+
+TEST(Judge, ASeparatorFixedForTheInput)
+{
+    // Not by the first line, which may still be the header.
+    EXPECT_EQ(judge_separated(',', {"name;x,m,r", "a;1,1,2", "1;2"}),
+              (list{"sum", "3", "|in.csv:3: 1 field, expected 3 as on line 1"}));
+    EXPECT_EQ(judge_separated(',', {"1;2"}), (list{"|in.csv:1: 1 field, expected at least 2"}));
+    EXPECT_EQ(judge_separated(';', {"m;r", "0,5;1"}), (list{"sum", "1,5"}));
+    EXPECT_EQ(judge_separated(' ', {"m,n r", "1\t2", "1,5 2"}),
+              (list{"sum", "3",
+                    "|in.csv:3: field 1 ('1,5') has a decimal comma, which only an input separated by ';' "
+                    "may have"}));
+    EXPECT_EQ(judge_separated('\t', {"m n,x\tr", "1\t2", "1 2"}),
+              (list{"sum", "3", "|in.csv:3: 1 field, expected 2 as on line 1"}));
+    EXPECT_EQ(judge_separated('\t', {"m\tr", "1\t2"}, true), (list{"m\tr\tsum", "1\t2\t3"}));
+    EXPECT_EQ(judge_separated('|', {"m,n|r", "|---|---|", "1|2"}), (list{"sum", "", "3"}));
+    EXPECT_EQ(judge_separated('|', {"| m | r |", "| 1 | 2 |"}, true), (list{"| m | r | sum |", "| 1 | 2 | 3 |"}));
 }
 
 TEST(Judge, ALineDependsOnlyOnTheSettledFormat)
