@@ -40,6 +40,17 @@ bool is_rule_row(std::string_view line, char separator)
     return separator == '|' && line.find('-') != line.npos && line.find_first_not_of("|-: \t") == line.npos;
 }
 
+// The separator that text names where it is the line Excel writes first to
+// say how fields are separated, as in "sep=;": one of those read (a blank
+// for runs of blanks). Otherwise 0.
+char excel_separator(std::string_view text)
+{
+    constexpr std::string_view marker = "sep=";
+    if (text.size() != marker.size() + 1 || !text.starts_with(marker))
+        return 0;
+    return std::string_view(";,\t| ").find(text.back()) != std::string_view::npos ? text.back() : 0;
+}
+
 // Whether text begins and ends with a pipe, blanks aside.
 bool has_outer_pipes(std::string_view text)
 {
@@ -268,6 +279,13 @@ void decide(verdict& verdict, std::string_view line, unsigned long number, const
     std::string_view text = line;
     if (number == 1 && text.starts_with(detail::byte_order_mark))
         text.remove_prefix(detail::byte_order_mark.size());
+    // Excel's "sep=" line fixes the separator, unless the command line has;
+    // it is neither a header nor a row.
+    if (const char named = number == 1 ? excel_separator(text) : 0) {
+        verdict.next.separator = settings.separator != 0 ? settings.separator : named;
+        put(verdict, "\n");
+        return;
+    }
     if (is_empty_row(text, format.separator) || detail::is_comment(text)) {
         put(verdict, "\n");
         return;

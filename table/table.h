@@ -75,7 +75,8 @@ bool lists_fields(const settings& settings);
 // every later line of the input.
 struct format {
     // ';', ',', '\t', '|', or ' ' for runs of blanks; 0 until the first line
-    // that is not blank or a comment, unless the command line fixes it.
+    // that is not blank or a comment, unless the command line or an Excel
+    // "sep=" line fixes it.
     char separator = 0;
     // The decimal mark, '.' or ','; 0 in a ';' input until a number holds a
     // point or a comma. Every other input has a point.

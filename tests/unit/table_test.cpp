@@ -355,6 +355,26 @@ TEST(Judge, ASeparatorFixedForTheInput)
     EXPECT_EQ(judge_separated('|', {"| m | r |", "| 1 | 2 |"}, true), (list{"| m | r | sum |", "| 1 | 2 | 3 |"}));
 }
 
+TEST(Judge, AnExcelSepLineFixesTheSeparator)
+{
+    EXPECT_EQ(judge_all({"sep=;", "m;r", "0,5;1"}), (list{"", "sum", "1,5"}));
+    EXPECT_EQ(judge_all({"sep=,", "m;n,r", "1;2,3"}),
+              (list{"", "sum", "|in.csv:3: field 1 ('1;2') is not a number"}));
+    EXPECT_EQ(judge_all({"sep=|", "| m | r |", "| 1 | 2 |"}), (list{"", "sum", "3"}));
+    EXPECT_EQ(judge_all({"sep=\t", "m,n\tr", "1\t2"}), (list{"", "sum", "3"}));
+    EXPECT_EQ(judge_all({"sep=;", "1;2"}), (list{"", "3"}));
+    EXPECT_EQ(judge_all({"sep=;", "m;r", "1;2"}, true), (list{"sep=;", "m;r;sum", "1;2;3"}));
+    EXPECT_EQ(judge_all({"\xEF\xBB\xBFsep=;", "1,5;2"}, true), (list{"\xEF\xBB\xBFsep=;", "1,5;2;3,5"}));
+    EXPECT_EQ(judge_all({"sep=|", "| m | r |", "| 1 | 2 |"}, true),
+              (list{"sep=|", "| m | r | sum |", "| 1 | 2 | 3 |"}));
+    // Only as the first line.
+    EXPECT_EQ(judge_all({"m;r", "sep=,"}), (list{"sum", "|in.csv:2: 1 field, expected 2 as on line 1"}));
+    // The separator the command line fixes wins, and the line is still
+    // Excel's.
+    EXPECT_EQ(judge_separated(',', {"sep=;", "m;n,r", "1;2,3"}, true),
+              (list{"sep=;", "m;n,r,sum", "1;2,3,|in.csv:3: field 1 ('1;2') is not a number"}));
+}
+
 TEST(Judge, ALineDependsOnlyOnTheSettledFormat)
 {
     // Judged twice, or after other lines with the same format, a line gives
