@@ -317,16 +317,24 @@ private:
     void give(const table::verdict& verdict, std::string_view line, std::string& out, std::string& messages) const
     {
         complain(verdict.message, messages);
-        put(line, std::string_view(verdict.tail.data(), verdict.tail_size), out);
+        put(line, std::string_view(verdict.tail.data(), verdict.tail_size), out, verdict.kept);
     }
 
     // Appends what line gives to out: the line itself in append mode, then
-    // tail, what its verdict writes after it.
-    void put(std::string_view line, std::string_view tail, std::string& out) const
+    // tail, what its verdict writes after it. Where the verdict keeps only
+    // the first kept bytes of the line before the tail, the rest of the line
+    // comes after the tail, before its newline.
+    void put(std::string_view line, std::string_view tail, std::string& out,
+             std::size_t kept = std::string_view::npos) const
     {
-        if (settings_.append)
-            out.append(line);
-        out.append(tail);
+        if (!settings_.append) {
+            out.append(tail);
+        } else if (kept >= line.size()) {
+            out.append(line).append(tail);
+        } else {
+            tail.remove_suffix(1);
+            out.append(line.substr(0, kept)).append(tail).append(line.substr(kept)).push_back('\n');
+        }
     }
 
     void complain(const std::string& message, std::string& messages) const

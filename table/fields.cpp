@@ -102,7 +102,7 @@ char separator_of(std::string_view line)
     // A quote opens a quoted field only where a field may start, as fields
     // reads it: at the start of the line, or after a blank or a character
     // that may separate. Inside a field it is data, and quotes nothing.
-    bool quoted = false, comma = false, tab = false, field_start = true;
+    bool quoted = false, comma = false, tab = false, pipe = false, field_start = true;
     bool closed = false; // the last byte closed a quote, so a quote next is a doubled one
     for (const char c : line) {
         if (c == '\t')
@@ -119,9 +119,10 @@ char separator_of(std::string_view line)
         if (c == ';')
             return ';';
         comma = comma || c == ',';
-        field_start = is_blank(c) || c == ',';
+        pipe = pipe || c == '|';
+        field_start = is_blank(c) || c == ',' || c == '|';
     }
-    return comma ? ',' : tab ? '\t' : ' ';
+    return comma ? ',' : tab ? '\t' : pipe ? '|' : ' ';
 }
 
 }

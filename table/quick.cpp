@@ -123,7 +123,9 @@ quick_plan plan_quick(const format& format, const settings& settings)
     plan.separator = format.separator;
     plan.mark = format.separator == ';' ? format.mark : '.';
     // Where a line must have more fields than it may, every line is bad.
-    if (plan.separator == 0 || plan.mark == 0 || format.refused || format.fields < needed ||
+    // Only the general rules pass over the outer pipes of a line, and put
+    // its result in before the closing one.
+    if (plan.separator == 0 || plan.mark == 0 || format.refused || format.outer_pipes || format.fields < needed ||
         format.fields > quick_fields || wanted > max_numbers)
         return plan;
     plan.calculation = settings.calculation;

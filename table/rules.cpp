@@ -29,8 +29,56 @@ constexpr std::size_t shown_bytes = 80;
 bool is_empty_row(std::string_view line, char separator)
 {
     return std::all_of(line.begin(), line.end(), [separator](char c) {
-        return is_blank(c) || c == separator || (separator == 0 && (c == ';' || c == ','));
+        return is_blank(c) || c == separator || (separator == 0 && (c == ';' || c == ',' || c == '|'));
     });
+}
+
+// Whether line is the rule row of a Markdown table, between its header and
+// its rows, in a '|' input: pipes, hyphens, colons and blanks, a hyphen
+// among them. No row of numbers is one.
+bool is_rule_row(std::string_view line, char separator)
+{
+    return separator == '|' && line.find('-') != line.npos && line.find_first_not_of("|-: \t") == line.npos;
+}
+
+// The separator that text names where it is the line Excel writes first to
+// say how fields are separated, as in "sep=;": one of those read (a blank
+// for runs of blanks). Otherwise 0.
+char excel_separator(std::string_view text)
+{
+    constexpr std::string_view marker = "sep=";
+    if (text.size() != marker.size() + 1 || !text.starts_with(marker))
+        return 0;
+    return std::string_view(";,\t| ").find(text.back()) != std::string_view::npos ? text.back() : 0;
+}
+
+// Whether text begins and ends with a pipe, blanks aside.
+bool has_outer_pipes(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    const std::size_t last = text.find_last_not_of(" \t");
+    return first != text.npos && text[first] == '|' && text[last] == '|';
+}
+
+// The position of the pipe that closes line, after which only blanks come,
+// where it has one; else npos.
+std::size_t closing_pipe(std::string_view line)
+{
+    const std::size_t last = line.find_last_not_of(" \t");
+    return last != line.npos && line[last] == '|' ? last : line.npos;
+}
+
+// text without the pipes that open and close it, those that it has: they
+// enclose its fields rather than separate them.
+std::string_view within_outer_pipes(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first != text.npos && text[first] == '|')
+        text.remove_prefix(first + 1);
+    const std::size_t last = text.find_last_not_of(" \t");
+    if (last != text.npos && text[last] == '|')
+        text = text.substr(0, last);
+    return text;
 }
 
 // Whether text begins as a number does: an optional sign, then a digit, or a
@@ -71,17 +119,46 @@ char appended_separator(const format& format)
     return format.separator == 0 ? ',' : format.separator;
 }
 
+// Opens the last field of a tail in append mode: the separator, or where it
+// goes in before the pipe that closes the line (verdict.kept), a pipe and a
+// blank.
+void open_last_field(verdict& verdict, const settings& settings)
+{
+    if (!settings.append)
+        return;
+    if (verdict.kept != std::string_view::npos)
+        return put(verdict, "| ");
+    const char separator = appended_separator(verdict.next);
+    put(verdict, std::string_view(&separator, 1));
+}
+
+// Ends a tail: a blank before the closing pipe, where the last field goes in
+// before one, and the newline.
+void end_tail(verdict& verdict)
+{
+    put(verdict, verdict.kept != std::string_view::npos ? " \n" : "\n");
+}
+
+// Ends the verdict on a Markdown rule row: in append mode a rule under the
+// result's column, before the closing pipe where the result goes there.
+void put_rule(verdict& verdict, std::string_view line, const settings& settings)
+{
+    if (settings.append) {
+        if (verdict.next.outer_pipes)
+            verdict.kept = closing_pipe(line);
+        put(verdict, "|---");
+    }
+    put(verdict, "\n");
+}
+
 // Ends a verdict that gives no result: the separator in append mode, and the
 // newline; and the message.
 void refuse(verdict& verdict, const settings& settings, std::string_view input, unsigned long number,
             const std::string& what)
 {
     verdict.tail_size = 0;
-    if (settings.append) {
-        const char separator = appended_separator(verdict.next);
-        put(verdict, std::string_view(&separator, 1));
-    }
-    put(verdict, "\n");
+    open_last_field(verdict, settings);
+    end_tail(verdict);
     verdict.message = place(input, number) + " " + what;
 }
 
@@ -382,10 +459,9 @@ void take_header(verdict& verdict, std::string_view text, const line_fields& fie
                                 count_of(fields.count, "field"));
     if (std::string why = mistaken_columns(fields, settings); !why.empty())
         return refuse_input(verdict, settings, input, number, why);
-    if (settings.append)
-        put(verdict, std::string_view(&verdict.next.separator, 1));
+    open_last_field(verdict, settings);
     put(verdict, settings.calculation->result_name);
-    put(verdict, "\n");
+    end_tail(verdict);
 }
 
 // Judges line as judge does, into verdict, whose next is format. (One
@@ -397,10 +473,19 @@ void decide(verdict& verdict, std::string_view line, unsigned long number, const
     std::string_view text = line;
     if (number == 1 && text.starts_with(detail::byte_order_mark))
         text.remove_prefix(detail::byte_order_mark.size());
+    // Excel's "sep=" line fixes the separator, unless the command line has;
+    // it is neither a header nor a row.
+    if (const char named = number == 1 ? excel_separator(text) : 0) {
+        verdict.next.separator = settings.separator != 0 ? settings.separator : named;
+        put(verdict, "\n");
+        return;
+    }
     if (is_empty_row(text, format.separator) || detail::is_comment(text)) {
         put(verdict, "\n");
         return;
     }
+    if (is_rule_row(text, format.separator))
+        return put_rule(verdict, line, settings);
     if (format.refused) {
         refuse(verdict, settings, input, number, "");
         verdict.message.clear();
@@ -415,6 +500,13 @@ void decide(verdict& verdict, std::string_view line, unsigned long number, const
     verdict.next.begun = true;
     if (first && separator != ';' && verdict.next.mark == 0)
         verdict.next.mark = '.';
+    if (first)
+        verdict.next.outer_pipes = separator == '|' && has_outer_pipes(text);
+    if (verdict.next.outer_pipes) {
+        text = within_outer_pipes(text);
+        if (settings.append)
+            verdict.kept = closing_pipe(line);
+    }
     if (first && settings.mark == ',' && separator == ',')
         return refuse_input(verdict, settings, input, number,
                             "--decimal-mark , in an input whose fields are separated by commas");
@@ -463,12 +555,11 @@ void decide(verdict& verdict, std::string_view line, unsigned long number, const
     float result = 0;
     if (const char* impossible = calculation.compute(numbers, result))
         return refuse(verdict, settings, input, number, impossible);
-    if (settings.append)
-        put(verdict, std::string_view(&separator, 1));
+    open_last_field(verdict, settings);
     const std::size_t before = verdict.tail_size;
     put_result(verdict, result, verdict.next.mark == ',' ? ',' : '.');
     const std::string_view written(verdict.tail.data() + before, verdict.tail_size - before);
-    put(verdict, "\n");
+    end_tail(verdict);
     if (verdict.next.fields == 0) {
         verdict.next.fields = fields.count;
         verdict.next.fields_line = number;

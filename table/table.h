@@ -90,8 +90,9 @@ bool lists_fields(const settings& settings);
 // settled once, by the first line that can settle it, and then holds for
 // every later line of the input.
 struct format {
-    // ';', ',', '\t', or ' ' for runs of blanks; 0 until the first line that
-    // is not blank or a comment, unless the command line fixes it.
+    // ';', ',', '\t', '|', or ' ' for runs of blanks; 0 until the first line
+    // that is not blank or a comment, unless the command line or an Excel
+    // "sep=" line fixes it.
     char separator = 0;
     // The decimal mark, '.' or ','; 0 in a ';' input until a number holds a
     // point or a comma. Every other input has a point.
@@ -100,6 +101,10 @@ struct format {
     std::size_t fields = 0; // how many fields a line has, from the header or the first good line; 0 until then
     unsigned long fields_line = 0; // the line that settled fields
     bool begun = false; // whether a line that is neither blank nor a comment has come
+    // Whether every line of a '|' input is passed over its outer pipes, as
+    // Markdown and archive tables write them: decided by its first line that
+    // is neither blank nor a comment, by whether it begins and ends with '|'.
+    bool outer_pipes = false;
     // The fields that hold the numbers, counted from 1, where the command
     // line lists them: its numbers from the start, its names once the
     // header has named their fields.
@@ -117,9 +122,16 @@ format start_of(const settings& settings);
 struct verdict {
     // Written after the line itself in append mode, and alone otherwise:
     // the separator in append mode (unless the line is blank or a comment),
-    // the result, the result's name or nothing, and a newline.
+    // the result, the result's name or nothing, and a newline; where it goes
+    // in before a closing pipe (see kept), a pipe and a blank before the
+    // result and a blank after it.
     std::array<char, 48> tail{};
     std::size_t tail_size = 0;
+    // In append mode, how many bytes of the line come before the tail: all of
+    // them (npos), but where the result goes in before the pipe that closes
+    // a line of an input with outer pipes. The rest of the line then comes
+    // after the tail, before its newline.
+    std::size_t kept = std::string_view::npos;
     // Empty for a good line, a header, a blank line and a comment; otherwise
     // the message, "place: what is wrong" (see place).
     std::string message;
@@ -273,7 +285,8 @@ private:
 
 // Returns the separator that a line which is not blank or a comment fixes
 // for its input: ';' if it holds one outside quotes, else ',' if it holds
-// one outside quotes, else '\t' if it holds one, else ' '.
+// one outside quotes, else '\t' if it holds one, else '|' if it holds one
+// outside quotes, else ' '.
 char separator_of(std::string_view line);
 
 // How a field reads where a number is wanted.

@@ -189,6 +189,13 @@ PACE_BAD = [
 
 NAME = {SKYREND: "escape_velocity_km_s", PACEWELL: "result"}
 
+# A Markdown table, with its last line's closing pipe missing.
+MARKDOWN = ("| body | mass_kg | radius_km |\n|:-----|---------:|----------:|\n| Earth | 5.972e24 | 6371 |\n"
+            "| Venus | 4.867e24 | n/a |\n| Moon | 7.342e22 | 1737.4\n")
+
+# A CSV file as Excel writes it where the list separator is ';'.
+EXCEL = "sep=;\r\nbody;mass_kg;radius_km\r\nEarth;5,972E+24;6371\r\nMoon;7,342E+22;1737,4\r\n"
+
 # The rules of a table, each case an input of its own: the program, the
 # options after --batch, the input, the lines written, the messages (each
 # "N: what" for line N), and the exit status.
@@ -288,6 +295,32 @@ RULES = [
      [], 0),
     (PACEWELL, ["-a", "-f", "2,3,4"], 'id,c,a,b\n7,2,3,4\n"8",3,1000,3\n',
      ["id,c,a,b,result", "7,2,3,4,12", '"8",3,1000,3,333.333'], [], 0),
+    # '|' inputs: a Markdown table, whose rule row is blank, and archive
+    # tables, with outer pipes or without; with --append the result goes in
+    # before a line's closing pipe.
+    (SKYREND, [], MARKDOWN, ["escape_velocity_km_s", "", "11.1824", "", "2.3743"],
+     ["4: field 3 ('n/a') is not a number"], 1),
+    (SKYREND, ["-a"], MARKDOWN,
+     ["| body | mass_kg | radius_km | escape_velocity_km_s |", "|:-----|---------:|----------:|---|",
+      "| Earth | 5.972e24 | 6371 | 11.1824 |", "| Venus | 4.867e24 | n/a |  |", "| Moon | 7.342e22 | 1737.4|2.3743"],
+     ["4: field 3 ('n/a') is not a number"], 1),
+    (PACEWELL, ["-a"], "| choice | a | b |\n| --- | --- | --- |\n| 2 | 3 | 4 |\n",
+     ["| choice | a | b | result |", "| --- | --- | --- |---|", "| 2 | 3 | 4 | 12 |"], [], 0),
+    (SKYREND, [], "|body|mass|radius|\r\n|Earth|5.972e24|6371|\r\n|Moon|7.342e22|1737.4|\r\n",
+     ["escape_velocity_km_s", "11.1824", "2.3743"], [], 0),
+    (SKYREND, ["-a"], "|body|mass|radius|\r\n|Earth|5.972e24|6371|\r\n|Moon|7.342e22|1737.4|  \r\n",
+     ["|body|mass|radius| escape_velocity_km_s |", "|Earth|5.972e24|6371| 11.1824 |",
+      "|Moon|7.342e22|1737.4| 2.3743 |  "],
+     [], 0),
+    (SKYREND, ["-a"], "body|mass|radius\nEarth|5.972e24|6371\n",
+     ["body|mass|radius|escape_velocity_km_s", "Earth|5.972e24|6371|11.1824"], [], 0),
+    # Excel's first line, sep=, fixes the separator: a ';' input with
+    # decimal commas.
+    (SKYREND, [], EXCEL, ["", "escape_velocity_km_s", "11,1824", "2,3743"], [], 0),
+    (SKYREND, ["-a"], EXCEL,
+     ["sep=;", "body;mass_kg;radius_km;escape_velocity_km_s", "Earth;5,972E+24;6371;11,1824",
+      "Moon;7,342E+22;1737,4;2,3743"], [], 0),
+    (SKYREND, ["-a"], "\ufeffsep=,\n1;2,5.972e24,6371\n", ["\ufeffsep=,", "1;2,5.972e24,6371,11.1824"], [], 0),
 ]
 
 
@@ -390,6 +423,37 @@ class Rules(unittest.TestCase):
                 with self.subTest(data=data, reading=reading.__name__):
                     self.assertEqual(reading(SKYREND, data), (1 if err else 0, as_written(lines(out)),
                                                               messages(SKYREND, err)))
+
+
+def takes_a_separator():
+    """Whether the programs take -d, which fixes the separator of every
+    input."""
+    return run(SKYREND, b"", ["--batch", "-d", ";"])[0] == 0
+
+
+class FixedSeparator(unittest.TestCase):
+    """-d fixes the separator of every input, which its first line then
+    does not settle; it wins over an Excel sep= line."""
+
+    def setUp(self):
+        if not takes_a_separator():
+            self.skipTest("no -d on the command line yet")
+
+    def test_the_separator_fixed(self):
+        cases = [  # the options, the input, the lines written, the messages
+            (["-d", "tab"], "body, name\tmass\tradius\nEarth, 3rd\t5.972e24\t6371\n5.972e24 6371\n",
+             ["escape_velocity_km_s", "11.1824", ""], ["3: 1 field, expected 3 as on line 1"]),
+            (["-d", "space"], "body,name mass radius\nEarth,3rd 5.972e24 6371\n", ["escape_velocity_km_s", "11.1824"],
+             []),
+            (["-d", ";", "-a"], "sep=,\nm;r\n5,972E+24;6371\n", ["sep=,", "m;r;escape_velocity_km_s",
+                                                              "5,972E+24;6371;11,1824"], []),
+            (["-d", "|", "-a"], "| mass, kg | radius, km |\n|---|---|\n| 5.972e24 | 6371 |\n",
+             ["| mass, kg | radius, km | escape_velocity_km_s |", "|---|---|---|", "| 5.972e24 | 6371 | 11.1824 |"], []),
+        ]
+        for options, data, out, err in cases:
+            with self.subTest(options=options, data=data):
+                self.assertEqual(run(SKYREND, data.encode(), ["--batch"] + options),
+                                 (1 if err else 0, as_written(lines(out)), messages(SKYREND, err)))
 
 
 class BadLines(unittest.TestCase):

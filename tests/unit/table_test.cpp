@@ -77,6 +77,17 @@ TEST(Separator, SemicolonThenCommaThenTabThenBlanks)
     EXPECT_EQ(table::separator_of(R"(5" disk;"x,y")"), ';');
 }
 
+TEST(Separator, APipeAfterTheTabAndBeforeBlanks)
+{
+    EXPECT_EQ(table::separator_of("| a | b |"), '|');
+    EXPECT_EQ(table::separator_of("a|b c"), '|');
+    EXPECT_EQ(table::separator_of("a|b\tc"), '\t');
+    EXPECT_EQ(table::separator_of("a|b,c"), ',');
+    EXPECT_EQ(table::separator_of("a|b;c"), ';');
+    EXPECT_EQ(table::separator_of(R"("a|b" c)"), ' ');
+    EXPECT_EQ(table::separator_of(R"(|"a;b"|"c,d"|)"), '|'); // a quote after a pipe opens a field
+}
+
 TEST(Numbers, ReadWithTheirMark)
 {
     struct case_ {
@@ -157,25 +168,46 @@ const char* sum_three(const float* numbers, float& result)
 
 constexpr table::calculation summing_three = table::calculation_of<sum_three>(3, "sum");
 
-// Judges lines as one input, one after another as batch mode does; returns
-// each line's output and message as "output|message".
-std::vector<std::string> judge_all(const std::vector<std::string_view>& lines, bool append = false,
-                                   std::array<std::size_t, table::max_numbers> listed = {},
-                                   std::string_view input = "in.csv")
+// Judges lines as one input, one after another as batch mode does, as
+// settings ask; returns each line's output and message as "output|message".
+std::vector<std::string> judge_input(const table::settings& settings, const std::vector<std::string_view>& lines,
+                                     std::string_view input = "in.csv")
 {
-    const table::settings settings{&summing, append, listed};
     table::format format = table::start_of(settings);
     std::vector<std::string> got;
     unsigned long number = 0;
     for (const std::string_view line : lines) {
         const table::verdict verdict = table::judge(line, ++number, format, input, settings);
-        std::string out = (append ? std::string(line) : "") + std::string(verdict.tail.data(), verdict.tail_size);
+        std::string out(verdict.tail.data(), verdict.tail_size);
         EXPECT_EQ(out.back(), '\n');
         out.pop_back();
+        // In append mode the tail goes in after the bytes of the line it
+        // keeps, and the rest of the line follows it.
+        if (settings.append) {
+            const std::size_t kept = std::min(verdict.kept, line.size());
+            out = std::string(line.substr(0, kept)) + out + std::string(line.substr(kept));
+        }
         got.push_back(out + (verdict.message.empty() ? "" : "|" + verdict.message));
         format = verdict.next;
     }
     return got;
+}
+
+// judge_input with the tests' sum, and its input's separator not fixed.
+std::vector<std::string> judge_all(const std::vector<std::string_view>& lines, bool append = false,
+                                   std::array<std::size_t, table::max_numbers> listed = {},
+                                   std::string_view input = "in.csv")
+{
+    return judge_input({&summing, append, listed}, lines, input);
+}
+
+// judge_input with the tests' sum and the separator fixed, as -d fixes it.
+std::vector<std::string> judge_separated(char separator, const std::vector<std::string_view>& lines,
+                                         bool append = false)
+{
+    table::settings settings{&summing, append, {}};
+    settings.separator = separator;
+    return judge_input(settings, lines);
 }
 
 using list = std::vector<std::string>;
@@ -263,6 +295,90 @@ TEST(Judge, AppendWritesTheLineBackWithTheResultLast)
     EXPECT_EQ(judge_all({"1\t2"}, true), (list{"1\t2\t3"}));
 }
 
+TEST(Judge, PipesSeparateFields)
+{
+    EXPECT_EQ(
+        judge_all({"| |", "m | r", "1 | 2", "a|b", "1|2,5"}),
+        (list{"", "sum", "3", "|in.csv:4: field 1 ('a') is not a number",
+              "|in.csv:5: field 2 ('2,5') has a decimal comma, which only an input separated by ';' may have"}));
+    EXPECT_EQ(judge_all({"1|2"}, true), (list{"1|2|3"}));
+}
+
+TEST(Judge, OuterPipesEncloseTheFields)
+{
+    EXPECT_EQ(judge_all({"| m | r |", "| 1 | 2 |", "|1|2|", "  | 3 | 4 |  ", "| x | 2 |", "| 1 | 2 | |", "| | |"}),
+              (list{"sum", "3", "3", "7", "|in.csv:5: field 1 ('x') is not a number",
+                    "|in.csv:6: 3 fields, expected 2 as on line 1", ""}));
+    EXPECT_EQ(judge_all({"| name | a | b |", "| Earth | 1 | 2 |", "| Io | 1 | 2", "Io | 1 | 2 |"}),
+              (list{"sum", "3", "3", "3"}));
+    // Decided by the first line: pipes that do not enclose it separate
+    // fields all through the input.
+    EXPECT_EQ(judge_all({"1 | 2", "| 1 | 2 |"}), (list{"3", "|in.csv:2: 4 fields, expected 2 as on line 1"}));
+    // Only in a '|' input.
+    EXPECT_EQ(judge_all({"|1,2|"}), (list{"|in.csv:1: field 1 ('|1') is not a number"}));
+    // A line of pipes is blank, and settles nothing.
+    EXPECT_EQ(judge_all({"| |", "|1|2|"}), (list{"", "3"}));
+}
+
+TEST(Judge, AppendPutsTheResultInBeforeTheClosingPipe)
+{
+    EXPECT_EQ(judge_all({"| m | r |", "| 1 | 2 |", "|1|2|  ", "| x | 2 |", "| 1 | 2", "", "# c |", "| | |"}, true),
+              (list{"| m | r | sum |", "| 1 | 2 | 3 |", "|1|2| 3 |  ",
+                    "| x | 2 |  ||in.csv:4: field 1 ('x') is not a number", "| 1 | 2|3", "", "# c |", "| | |"}));
+    EXPECT_EQ(judge_all({"\xEF\xBB\xBF| m | r |", "| 1 | 2 |"}, true),
+              (list{"\xEF\xBB\xBF| m | r | sum |", "| 1 | 2 | 3 |"}));
+    EXPECT_EQ(judge_all({"1|2", "1|2|"}, true),
+              (list{"1|2|3", "1|2|||in.csv:2: 3 fields, expected 2 as on line 1"}));
+}
+
+TEST(Judge, AMarkdownRuleRowIsBlank)
+{
+    EXPECT_EQ(judge_all({"| m | r |", "|---|:--:|", "| 1 | 2 |", "| - | - |"}), (list{"sum", "", "3", ""}));
+    EXPECT_EQ(judge_all({"| m | r |", "|---|---|", "| 1 | 2 |", "| :-- | --: |"}, true),
+              (list{"| m | r | sum |", "|---|---|---|", "| 1 | 2 | 3 |", "| :-- | --: |---|"}));
+    EXPECT_EQ(judge_all({"m | r", "--- | ---", "1 | 2"}, true), (list{"m | r|sum", "--- | ---|---", "1 | 2|3"}));
+    // Only in a '|' input.
+    EXPECT_EQ(judge_all({"m r", "--- :-:"}), (list{"sum", "|in.csv:2: field 1 ('---') is not a number"}));
+}
+
+TEST(Judge, ASeparatorFixedForTheInput)
+{
+    // Not by the first line, which may still be the header.
+    EXPECT_EQ(judge_separated(',', {"name;x,m,r", "a;1,1,2", "1;2"}),
+              (list{"sum", "3", "|in.csv:3: 1 field, expected 3 as on line 1"}));
+    EXPECT_EQ(judge_separated(',', {"1;2"}), (list{"|in.csv:1: 1 field, expected at least 2"}));
+    EXPECT_EQ(judge_separated(';', {"m;r", "0,5;1"}), (list{"sum", "1,5"}));
+    EXPECT_EQ(judge_separated(' ', {"m,n r", "1\t2", "1,5 2"}),
+              (list{"sum", "3",
+                    "|in.csv:3: field 1 ('1,5') has a decimal comma, which only an input separated by ';' "
+                    "may have"}));
+    EXPECT_EQ(judge_separated('\t', {"m n,x\tr", "1\t2", "1 2"}),
+              (list{"sum", "3", "|in.csv:3: 1 field, expected 2 as on line 1"}));
+    EXPECT_EQ(judge_separated('\t', {"m\tr", "1\t2"}, true), (list{"m\tr\tsum", "1\t2\t3"}));
+    EXPECT_EQ(judge_separated('|', {"m,n|r", "|---|---|", "1|2"}), (list{"sum", "", "3"}));
+    EXPECT_EQ(judge_separated('|', {"| m | r |", "| 1 | 2 |"}, true), (list{"| m | r | sum |", "| 1 | 2 | 3 |"}));
+}
+
+TEST(Judge, AnExcelSepLineFixesTheSeparator)
+{
+    EXPECT_EQ(judge_all({"sep=;", "m;r", "0,5;1"}), (list{"", "sum", "1,5"}));
+    EXPECT_EQ(judge_all({"sep=,", "m;n,r", "1;2,3"}),
+              (list{"", "sum", "|in.csv:3: field 1 ('1;2') is not a number"}));
+    EXPECT_EQ(judge_all({"sep=|", "| m | r |", "| 1 | 2 |"}), (list{"", "sum", "3"}));
+    EXPECT_EQ(judge_all({"sep=\t", "m,n\tr", "1\t2"}), (list{"", "sum", "3"}));
+    EXPECT_EQ(judge_all({"sep=;", "1;2"}), (list{"", "3"}));
+    EXPECT_EQ(judge_all({"sep=;", "m;r", "1;2"}, true), (list{"sep=;", "m;r;sum", "1;2;3"}));
+    EXPECT_EQ(judge_all({"\xEF\xBB\xBFsep=;", "1,5;2"}, true), (list{"\xEF\xBB\xBFsep=;", "1,5;2;3,5"}));
+    EXPECT_EQ(judge_all({"sep=|", "| m | r |", "| 1 | 2 |"}, true),
+              (list{"sep=|", "| m | r | sum |", "| 1 | 2 | 3 |"}));
+    // Only as the first line.
+    EXPECT_EQ(judge_all({"m;r", "sep=,"}), (list{"sum", "|in.csv:2: 1 field, expected 2 as on line 1"}));
+    // The separator the command line fixes wins, and the line is still
+    // Excel's.
+    EXPECT_EQ(judge_separated(',', {"sep=;", "m;n,r", "1;2,3"}, true),
+              (list{"sep=;", "m;n,r,sum", "1;2,3,|in.csv:3: field 1 ('1;2') is not a number"}));
+}
+
 TEST(Judge, ALineDependsOnlyOnTheSettledFormat)
 {
     // Judged twice, or after other lines with the same format, a line gives
@@ -326,7 +442,7 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
     const std::vector<std::string> labels{"Earth", "",        "#x", "\"q\"",         "a\"b",    "x,5",  "-x",
                                           "1kg",   "Io Moon", ";",  "\"Mars, red\"", "\"a;b\"", "\"\"", "\"1\t2\""};
     const std::vector<std::string> blanks{"", "", " ", "\t", "  "};
-    const std::vector<char> separators{' ', ',', ';', '\t'};
+    const std::vector<char> separators{' ', ',', ';', '\t', '|'};
     std::mt19937 random(18);
     const auto pick = [&random](const auto& from) { return from[random() % from.size()]; };
     // Lines tried and lines judged quickly, for two numbers and for three.
@@ -345,10 +461,16 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
                      {std::pair{&summing, listing{}}, std::pair{&summing_by_hand, listing{}},
                       std::pair{&summing, listing{2, 1}}, std::pair{&summing, listing{fields, fields}},
                       std::pair{&summing_three, listing{}}, std::pair{&summing_three, listing{3, 1, 2}}}) {
-                    for (const bool append : {false, true}) {
+                    // A '|' input also with outer pipes, which only the
+                    // general rules put a result in for.
+                    for (const auto& [append, outer] : {std::pair{false, false}, std::pair{true, false},
+                                                        std::pair{false, true}, std::pair{true, true}}) {
+                        if (outer && separator != '|')
+                            continue;
                         const table::settings settings{calculation, append, listed};
                         table::format format = settled(separator, mark, fields);
                         format.listed = listed;
+                        format.outer_pipes = outer;
                         const table::quick_plan plan = table::plan_quick(format, settings);
                         EXPECT_EQ(plan.numbers_only,
                                   calculation->quick_numbers_only != nullptr && separator == ' ' &&
@@ -365,6 +487,10 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
                                 line += random() % 4 == 0 ? pick(labels) : pick(numbers);
                             }
                             line += pick(blanks);
+                            if (outer && random() % 2 == 0)
+                                line = "|" + line;
+                            if (outer && random() % 2 == 0)
+                                line += "|";
                             char tail[table::tail_chars];
                             const std::size_t size = table::judge_quick(line, plan, tail);
                             ++tried[calculation == &summing_three];
