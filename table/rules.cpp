@@ -437,8 +437,8 @@ std::string mistaken_columns(const line_fields& header, const settings& settings
         return "";
     // The two named the other way round are most likely swapped.
     const bool swapped = calculation.numbers == 2 && named &&
-        names_other_quantity(header.numbers[1].unquoted(), calculation.quantities[0].foreign) ==
-            names_other_quantity(header.numbers[0].unquoted(), calculation.quantities[1].foreign);
+        names_other_quantity(header.numbers[0].unquoted(), calculation.quantities[0].foreign) &&
+        names_other_quantity(header.numbers[1].unquoted(), calculation.quantities[1].foreign);
     return why + "; choose the fields with --fields, as in -f " + (swapped ? names : "mass_kg,radius_km");
 }
 
