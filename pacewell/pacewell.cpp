@@ -19,51 +19,50 @@ namespace {
 
 // The usage text up to the program's own options; cmdline::answer adds what
 // both programs share.
-constexpr std::string_view help =
-    "Usage: pacewell [-b | --batch [-a | --append] [-c WHAT | --compute WHAT]\n"
-    "                [-f LIST | --fields LIST] [-d C | --separator C]\n"
-    "                [--decimal-mark M] [-j N | --jobs N] [FILE...]]\n"
-    "       pacewell -h | --help | --version\n"
-    "\n"
-    "Solves distance = speed x time for speed (m/s), distance (m) or time (s).\n"
-    "\n"
-    "With no options, asks which to compute (1 speed, 2 distance, 3 time), then\n"
-    "for the other two, and prints the result, one calculation after another\n"
-    "until the input ends.\n"
-    "\n"
-    "Examples:\n"
-    "  pacewell\n"
-    "  pacewell --batch < motion.csv > results.txt\n"
-    "  pacewell --batch --append motion.csv > motion-with-results.csv\n"
-    "  pacewell --batch --compute speed --fields distance_m,time_s runs.csv\n"
-    "\n"
-    "Options:\n"
-    "  -b, --batch        read each FILE in turn (standard input if none, or for -),\n"
-    "                     each line the choice, which must be 1, 2 or 3, and the\n"
-    "                     two inputs in the order the dialogue asks for them\n"
-    "                     (1: distance, time; 2: speed, time; 3: distance,\n"
-    "                     speed), or with -c the two inputs alone, with any names\n"
-    "                     before them, and write one line for each line: the\n"
-    "                     result, result for a header, or an empty line for a\n"
-    "                     blank line, a comment (#) or a bad line, which is\n"
-    "                     reported on standard error; fields are separated by\n"
-    "                     ';', ',', tabs or blanks, as the first line has them,\n"
-    "                     and may be quoted as in CSV\n"
-    "  -a, --append       write each line back, with the result as a last field\n"
-    "  -c, --compute WHAT\n"
-    "                     compute WHAT, speed, distance or time, on every line,\n"
-    "                     from the two inputs it takes, in the order above\n"
-    "  -f, --fields LIST  take the numbers from the fields in LIST, counted from 1\n"
-    "                     or named as in the header: three, as in -f 2,3,4, or\n"
-    "                     with -c two, as in -f distance_m,time_s\n"
-    "  -d, --separator C  separate fields by C, whatever the first line has: one\n"
-    "                     punctuation character such as ';' or '|', tab, or space\n"
-    "                     for runs of blanks\n"
-    "  --decimal-mark M   take M, '.' or ',', as the decimal mark of the numbers\n"
-    "                     read and of the results written, in every input\n"
-    "  -j, --jobs N       judge lines on N threads, from 1 to 64 (by default the\n"
-    "                     processors there are to run on, at most 8); the output\n"
-    "                     is the same, in the same order\n";
+constexpr std::string_view help = "Usage: pacewell [-b | --batch [-a | --append] [-c WHAT | --compute WHAT]\n"
+                                  "                [-f LIST | --fields LIST] [-d C | --separator C]\n"
+                                  "                [--decimal-mark M] [-j N | --jobs N] [FILE...]]\n"
+                                  "       pacewell -h | --help | --version\n"
+                                  "\n"
+                                  "Solves distance = speed x time for speed (m/s), distance (m) or time (s).\n"
+                                  "\n"
+                                  "With no options, asks which to compute (1 speed, 2 distance, 3 time), then\n"
+                                  "for the other two, and prints the result, one calculation after another\n"
+                                  "until the input ends.\n"
+                                  "\n"
+                                  "Examples:\n"
+                                  "  pacewell\n"
+                                  "  pacewell --batch < motion.csv > results.txt\n"
+                                  "  pacewell --batch --append motion.csv > motion-with-results.csv\n"
+                                  "  pacewell --batch --compute speed --fields distance_m,time_s runs.csv\n"
+                                  "\n"
+                                  "Options:\n"
+                                  "  -b, --batch        read each FILE in turn (standard input if none, or for -),\n"
+                                  "                     each line the choice, which must be 1, 2 or 3, and the\n"
+                                  "                     two inputs in the order the dialogue asks for them\n"
+                                  "                     (1: distance, time; 2: speed, time; 3: distance,\n"
+                                  "                     speed), or with -c the two inputs alone, with any names\n"
+                                  "                     before them, and write one line for each line: the\n"
+                                  "                     result, result for a header, or an empty line for a\n"
+                                  "                     blank line, a comment (#) or a bad line, which is\n"
+                                  "                     reported on standard error; fields are separated by\n"
+                                  "                     ';', ',', tabs or blanks, as the first line has them,\n"
+                                  "                     and may be quoted as in CSV\n"
+                                  "  -a, --append       write each line back, with the result as a last field\n"
+                                  "  -c, --compute WHAT\n"
+                                  "                     compute WHAT, speed, distance or time, on every line,\n"
+                                  "                     from the two inputs it takes, in the order above\n"
+                                  "  -f, --fields LIST  take the numbers from the fields in LIST, counted from 1\n"
+                                  "                     or named as in the header: three, as in -f 2,3,4, or\n"
+                                  "                     with -c two, as in -f distance_m,time_s\n"
+                                  "  -d, --separator C  separate fields by C, whatever the first line has: one\n"
+                                  "                     punctuation character such as ';' or '|', tab, or space\n"
+                                  "                     for runs of blanks\n"
+                                  "  --decimal-mark M   take M, '.' or ',', as the decimal mark of the numbers\n"
+                                  "                     read and of the results written, in every input\n"
+                                  "  -j, --jobs N       judge lines on N threads, from 1 to 64 (by default the\n"
+                                  "                     processors there are to run on, at most 8); the output\n"
+                                  "                     is the same, in the same order\n";
 
 // Each result is computed in single precision, so it is the exact product or
 // quotient rounded once.
@@ -90,20 +89,21 @@ float time_of(float distance, float speed)
 // or 3 time, then the two inputs in the order the dialogue asks for them.
 // Zero divided by zero has none. Any other choice is refused, unlike the
 // menu's, which computes a speed: in a table, a column taken for the
-// choice by mistake would otherwise give numbers that look right. A time is
-// worked out as time_of, a speed as speed_of, both the first input over the
-// second; the quotient is worked out for every line and the product taken
-// in its place with no branch, as a catalogue's choices follow no pattern
-// the processor could guess.
+// choice by mistake would otherwise give numbers that look right. A time
+// (time_of) and a speed (speed_of) are the same quotient, the first input
+// over the second; it and the product are worked out for every line and
+// the choice takes one from an array, and the choice and the quotient are
+// checked in one test: a catalogue's choices follow no pattern the
+// processor could guess at a branch.
 const char* result_of(const float* numbers, float& result)
 {
     const float choice = numbers[0];
-    if (choice != 1.0f && choice != 2.0f && choice != 3.0f)
-        return "no choice of 1, 2 or 3";
-    const float quotient = choice == 3.0f ? time_of(numbers[1], numbers[2]) : speed_of(numbers[1], numbers[2]);
-    const std::array<float, 2> results{quotient, distance_of(numbers[1], numbers[2])};
+    const std::array<float, 2> results{speed_of(numbers[1], numbers[2]), distance_of(numbers[1], numbers[2])};
     result = results[choice == 2.0f ? 1 : 0];
-    return std::isnan(result) ? "no result for zero divided by zero" : nullptr;
+    const bool chosen = (choice == 1.0f) | (choice == 2.0f) | (choice == 3.0f);
+    if (!chosen | std::isnan(result))
+        return chosen ? "no result for zero divided by zero" : "no choice of 1, 2 or 3";
+    return nullptr;
 }
 
 // One quantity on every line, as --compute asks: its two inputs in the
