@@ -234,7 +234,9 @@ public:
             end_wait(0, 0, out, messages);
         if (first) {
             pending_ = table::too_long(number, format_, input_, settings_);
-            complain(pending_.message, messages);
+            // An input refused as a whole has said so once.
+            if (!format_.refused)
+                complain(pending_.message, messages);
         }
         if (settings_.append)
             out.append(piece);

@@ -486,11 +486,6 @@ void decide(verdict& verdict, std::string_view line, unsigned long number, const
     }
     if (is_rule_row(text, format.separator))
         return put_rule(verdict, line, settings);
-    if (format.refused) {
-        refuse(verdict, settings, input, number, "");
-        verdict.message.clear();
-        return;
-    }
 
     // Its fields. The first line that is neither blank nor a comment settles
     // the separator, and may be a header.
@@ -498,6 +493,11 @@ void decide(verdict& verdict, std::string_view line, unsigned long number, const
     const char separator = format.separator != 0 ? format.separator : separator_by_marks(text, settings);
     verdict.next.separator = separator;
     verdict.next.begun = true;
+    if (format.refused) {
+        refuse(verdict, settings, input, number, "");
+        verdict.message.clear();
+        return;
+    }
     if (first && separator != ';' && verdict.next.mark == 0)
         verdict.next.mark = '.';
     if (first)
@@ -538,6 +538,9 @@ void decide(verdict& verdict, std::string_view line, unsigned long number, const
     float numbers[max_numbers];
     const bool read = read_numbers(verdict, fields, numbers, number, input, settings);
     verdict.next.data_begun = true;
+    // A number that could be grouped makes the line wait, whatever else
+    // is wrong with it: read with the mark, it may be wrong another way.
+    verdict.held = verdict.next.mark == 0 && !verdict.unclear.empty();
     if (!read)
         return;
     const std::size_t wanted = std::min(settings.calculation->numbers, max_numbers);
@@ -564,9 +567,7 @@ void decide(verdict& verdict, std::string_view line, unsigned long number, const
         verdict.next.fields = fields.count;
         verdict.next.fields_line = number;
     }
-    verdict.held = verdict.next.mark == 0 && (!verdict.unclear.empty() || written.find('.') != written.npos);
-    if (!verdict.held)
-        verdict.unclear.clear();
+    verdict.held = verdict.held || (verdict.next.mark == 0 && written.find('.') != written.npos);
 }
 
 }
