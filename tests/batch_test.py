@@ -815,5 +815,349 @@ class Jobs(unittest.TestCase):
                         self.assertEqual((status, errors), (-signal.SIGPIPE, b""))
 
 
+
+# The decimal mark of a ';' input, settled by the first number that shows
+# it plainly: each case an input of its own, as in RULES.
+MARK_RULES = [
+    # No number shows it: the comma, once the input ends.
+    (PACEWELL, [], "1;1;3\n", ["0,333333"], [], 0),
+    (SKYREND, [], "1;1\n", ["3,6524e-10"], [], 0),
+    # A later line shows it, and the lines held before it are judged with it.
+    (PACEWELL, [], "1;1;3\n2;1;1\n1;1.5;2\n1;1;3\n", ["0.333333", "1", "0.75", "0.333333"], [], 0),
+    (PACEWELL, [], "1;1;3\n2;1;1\n1;1,5;2\n1;1;3\n", ["0,333333", "1", "0,75", "0,333333"], [], 0),
+    # A number that could be grouped settles nothing, and is read with the
+    # mark a later line shows.
+    (PACEWELL, [], "1;1,5;2\n1;1.500;3\n", ["0,75", ""],
+     ["2: field 2 ('1.500') has a decimal point, but the decimal mark is a comma as on line 1"], 1),
+    (PACEWELL, [], "1;1.5;2\n1;1.500;3\n", ["0.75", "0.5"], [], 0),
+    (PACEWELL, [], "1;12,371;3\n1;1.500;3\n# note\n\n1;0,5;2\n", ["4,12367", "", "", "", "0,25"],
+     ["2: field 2 ('1.500') has a decimal point, but the decimal mark is a comma as on line 5"], 1),
+    (PACEWELL, [], "1;1.500;3\n2;12,371;1\n1;0.25;1\n", ["0.5", "", "0.25"],
+     ["2: field 2 ('12,371') has a decimal comma, but the decimal mark is a point as on line 3"], 1),
+    # Numbers of any other form show it plainly, and nothing waits.
+    (PACEWELL, [], "1;0.500;2\n1;1;3\n", ["0.25", "0.333333"], [], 0),
+    (PACEWELL, [], "1;1234,500;1\n1;1;3\n", ["1234,5", "0,333333"], [], 0),
+    (PACEWELL, [], "2;1.5e3;2\n1;1;3\n", ["3000", "0.333333"], [], 0),
+    (PACEWELL, [], "2;1.50;2\n1;1;3\n", ["3", "0.333333"], [], 0),
+    (PACEWELL, [], "2;1,5000;2\n1;1;3\n", ["3", "0,333333"], [], 0),
+    (PACEWELL, [], "2;.500;2\n1;1;3\n", ["1", "0.333333"], [], 0),
+    # Only numbers that could be grouped: one message, at the first of them,
+    # and every line then gives what a bad line gives, with no message.
+    (PACEWELL, [], "1;1.500;3\n2;1;1\nx;1;1\n# note\n1;1;3\n", ["", "", "", "", ""],
+     ["1: decimal mark unclear ('1.500'): give --decimal-mark . or ,"], 1),
+    (PACEWELL, [], "1;1;3\n2;-2.000;3\n", ["", ""], ["2: decimal mark unclear ('-2.000'): give --decimal-mark . or ,"], 1),
+    (PACEWELL, ["-a"], "c;a;b\n2;12,371;1\n1;1;3\n", ["c;a;b;result", "2;12,371;1;", "1;1;3;"],
+     ["2: decimal mark unclear ('12,371'): give --decimal-mark . or ,"], 1),
+    # With --append the separator is the input's, where the wait began on
+    # its first line too.
+    (PACEWELL, ["-a"], "1;1.500;3\n2;1;1\n# note\n", ["1;1.500;3;", "2;1;1;", "# note"],
+     ["1: decimal mark unclear ('1.500'): give --decimal-mark . or ,"], 1),
+    (PACEWELL, ["-a"], "1;1;3\n2;1;1\n", ["1;1;3;0,333333", "2;1;1;1"], [], 0),
+    # The header, and the lines before the first that waits, go out as they
+    # come; the output never mixes marks.
+    (PACEWELL, ["-a"], "c;a;b\n2;1;1\n1;1;3\n1;1.5;2\n",
+     ["c;a;b;result", "2;1;1;1", "1;1;3;0.333333", "1;1.5;2;0.75"], [], 0),
+    # A bad line among those held keeps its message, in order.
+    (PACEWELL, [], "1;1;3\nx;1;1\n1;1;3;4\n1;1.5;2\n", ["0.333333", "", "", "0.75"],
+     ["2: field 1 ('x') is not a number", "3: 4 fields, expected 3 as on line 1"], 1),
+    # Only the fields read as numbers settle it: not a label.
+    (SKYREND, ["-f", "2,3"], "9.5;1;1\n", ["3,6524e-10"], [], 0),
+    (SKYREND, ["-f", "2,3"], "9.5;1;1\nx;5.972e24;6371\n", ["3.6524e-10", "11.1824"], [], 0),
+    # A line too long ends the wait, as it passes the limit of what waits.
+    (PACEWELL, [], "1;1;3\n1;" + " " * 65540 + "1;1\n1;1.5;2\n", ["0,333333", "", ""],
+     ["2: longer than 65536 bytes",
+      "3: field 2 ('1.5') has a decimal point, but the decimal mark is a comma, as no number before it showed one"],
+     1),
+    (PACEWELL, ["-a"], "1;1;3\n1;" + " " * 65540 + "1;1\n", ["1;1;3;0,333333", "1;" + " " * 65540 + "1;1;"],
+     ["2: longer than 65536 bytes"], 1),
+    # ... and in an input refused for its unclear mark it is a bad line with
+    # no message of its own, as every other line is.
+    (PACEWELL, [], "1;1.500;3\n1;" + " " * 65540 + "1;1\n2;1;1\n", ["", "", ""],
+     ["1: decimal mark unclear ('1.500'): give --decimal-mark . or ,"], 1),
+    # A bad line whose number needs the mark waits for it as well: its
+    # message is the one the mark gives.
+    (SKYREND, [], "1.500;x\n5,972E+24;6371\n", ["", "11,1824"],
+     ["1: field 1 ('1.500') has a decimal point, but the decimal mark is a comma as on line 2"], 1),
+    (SKYREND, [], "-1.500;6371\n", [""], ["1: decimal mark unclear ('-1.500'): give --decimal-mark . or ,"], 1),
+    # --decimal-mark fixes the mark at once, in every input.
+    (PACEWELL, ["--decimal-mark", ","], "1;1;3\n1;1,500;3\n1;1.5;3\n", ["0,333333", "0,5", ""],
+     ["3: field 2 ('1.5') has a decimal point, but --decimal-mark gives a comma"], 1),
+    (PACEWELL, ["--decimal-mark", "."], "1;1;3\n1;1.500;3\n1;1,5;3\n", ["0.333333", "0.5", ""],
+     ["3: field 2 ('1,5') has a decimal comma, but --decimal-mark gives a point"], 1),
+    (PACEWELL, ["--decimal-mark", "."], "1,1.500,3\n", ["0.5"], [], 0),
+    # A comma then separates nothing where the separator is found.
+    (SKYREND, ["--decimal-mark", ","], "Earth 5,972E+24 6371\n", ["11,1824"], [], 0),
+    (SKYREND, ["--decimal-mark", ","], "m\tr\n5,972E+24\t6371\n", ["escape_velocity_km_s", "11,1824"], [], 0),
+    (SKYREND, ["--decimal-mark", ","], '"Io, of Jupiter" 8,93E+22 1821,6\n', ["2,55727"], [], 0),
+    (SKYREND, ["--decimal-mark", ",", "-d", "|"], "Earth|5,972E+24|6371\n", ["11,1824"], [], 0),
+    (SKYREND, ["--decimal-mark", ",", "-a"], "Earth 5,972E+24 6371\n", ["Earth 5,972E+24 6371 11,1824"], [], 0),
+    (SKYREND, ["--decimal-mark", ","], "5,972E+24,6371\n", [""], ["1: 1 field, expected at least 2"], 1),
+    (SKYREND, ["--decimal-mark", ","], "5.972e24 6371\n", [""],
+     ["1: field 1 ('5.972e24') has a decimal point, but --decimal-mark gives a comma"], 1),
+    # In an input separated by commas it is an error for that input.
+    (SKYREND, ["--decimal-mark", ",", "-d", ","], "# bodies\nm,r\n5,6371\nx,1\n", ["", "", "", ""],
+     ["2: --decimal-mark , in an input whose fields are separated by commas"], 1),
+    (SKYREND, ["--decimal-mark", ",", "-d", ",", "-a"], "5,6371\n", ["5,6371,"],
+     ["1: --decimal-mark , in an input whose fields are separated by commas"], 1),
+]
+
+CATALOGUE = "name,radius_km,mass_kg\nEarth,6371,5.972e24\nMoon,1737.4,7.342e22\n"
+SWAPPED = ("1: the header's field 2 ('radius_km') is taken as the mass and field 3 ('mass_kg') is taken as the "
+           "radius; choose the fields with --fields, as in -f mass_kg,radius_km")
+HINT = "; the numbers are taken from the last 2 fields, and --fields chooses others"
+CHOICE = "is not 1, 2 or 3 (--compute computes one thing on every line)"
+
+# Fields by name, columns named the other way round, pacewell's choice and
+# --compute, and the hint that the numbers are the last fields.
+HEADER_RULES = [
+    # Fields by the header's names, exactly as they read there, unquoted.
+    (SKYREND, ["-f", "mass_kg,radius_km"], CATALOGUE, ["escape_velocity_km_s", "11.1824", "2.3743"], [], 0),
+    (SKYREND, ["--fields", "mass_kg,radius_km", "-a"], CATALOGUE,
+     ["name,radius_km,mass_kg,escape_velocity_km_s", "Earth,6371,5.972e24,11.1824", "Moon,1737.4,7.342e22,2.3743"],
+     [], 0),
+    (SKYREND, ["-f", "3,radius_km"], CATALOGUE, ["escape_velocity_km_s", "11.1824", "2.3743"], [], 0),
+    (SKYREND, ["-f", "mass_kg,2"], CATALOGUE, ["escape_velocity_km_s", "11.1824", "2.3743"], [], 0),
+    (SKYREND, ["-f", "mass_kg,radius km"], 'name; "radius km" ;"mass_kg"\nEarth;6371;5,972E+24\n',
+     ["escape_velocity_km_s", "11,1824"], [], 0),
+    (PACEWELL, ["-f", "c,d,t"], "t,d,c\n9.58,100,1\n", ["result", "10.4384"], [], 0),
+    # A name the header lacks or holds twice, or no header: one message for
+    # the input, and each line what a bad line gives.
+    (SKYREND, ["-f", "mass,radius_km"], CATALOGUE, ["", "", ""], ["1: no field named 'mass' in the header"], 1),
+    (SKYREND, ["-f", "Mass_kg,radius_km", "-a"], CATALOGUE,
+     ["name,radius_km,mass_kg,", "Earth,6371,5.972e24,", "Moon,1737.4,7.342e22,"],
+     ["1: no field named 'Mass_kg' in the header"], 1),
+    (SKYREND, ["-f", "mass_kg,radius_km"], "name,mass_kg,radius_km,mass_kg\nEarth,5.972e24,6371,1\nx,1\n", ["", "", ""],
+     ["1: field name 'mass_kg' is in the header twice, as fields 2 and 4"], 1),
+    (SKYREND, ["-f", "mass_kg,radius_km"], "# bodies\nEarth,5.972e24,6371\nMoon,7.342e22,1737.4\n", ["", "", ""],
+     ["2: no header to find the fields --fields names"], 1),
+    (SKYREND, ["-f", "2,radius_km"], "Earth,5.972e24,6371\n", [""], ["1: no header to find the fields --fields names"],
+     1),
+    (SKYREND, ["-f", "mass,radius_km"], CATALOGUE + "Sun," + " " * 65540 + "1,2\n", ["", "", "", ""],
+     ["1: no field named 'mass' in the header"], 1),
+    # Field numbers beyond the header's count or the first line's: the same.
+    (SKYREND, ["-f", "4,2"], CATALOGUE, ["", "", ""], ["1: --fields names field 4, but the header has 3 fields"], 1),
+    (SKYREND, ["-f", "mass_kg,4"], CATALOGUE, ["", "", ""], ["1: --fields names field 4, but the header has 3 fields"],
+     1),
+    (SKYREND, ["-f", "2,3", "-a"], "Earth,5.972e24\nMoon,7.342e22,1737.4\nx,1,2\n",
+     ["Earth,5.972e24,", "Moon,7.342e22,1737.4,", "x,1,2,"], ["1: --fields names field 3, but the line has 2 fields"],
+     1),
+    # Columns the header names the other way round, without --fields.
+    (SKYREND, [], CATALOGUE, ["", "", ""], [SWAPPED], 1),
+    (SKYREND, ["-a"], CATALOGUE, ["name,radius_km,mass_kg,", "Earth,6371,5.972e24,", "Moon,1737.4,7.342e22,"],
+     [SWAPPED], 1),
+    (SKYREND, [], "Body;Radius (km);Masse\nErde;6371;5,972E+24\nMond;x;1\n", ["", "", ""],
+     ["1: the header's field 2 ('Radius (km)') is taken as the mass and field 3 ('Masse') is taken as the radius; "
+      "choose the fields with --fields, as in -f Masse,Radius (km)"], 1),
+    (SKYREND, ["-a"], "RadiusKm\tMassKg\n6371\t5.972e24\n", ["RadiusKm\tMassKg\t", "6371\t5.972e24\t"],
+     ["1: the header's field 1 ('RadiusKm') is taken as the mass and field 2 ('MassKg') is taken as the radius; "
+      "choose the fields with --fields, as in -f MassKg,RadiusKm"], 1),
+    # Not a clean swap: the example, not the names.
+    (SKYREND, [], "name,mass,radius,notes\nEarth,5.972e24,6371,home\n", ["", ""],
+     ["1: the header's field 3 ('radius') is taken as the mass and field 4 ('notes') is taken as the radius; "
+      "choose the fields with --fields, as in -f mass_kg,radius_km"], 1),
+    # Taken as chosen with --fields; no word that begins so, no mistake.
+    (SKYREND, ["-f", "2,3"], CATALOGUE, ["escape_velocity_km_s", "1.19295e-20", "5.6185e-20"], [], 0),
+    (SKYREND, [], "Paradise,Commass\n5.972e24,6371\n", ["escape_velocity_km_s", "11.1824"], [], 0),
+    # pacewell's choice must equal 1, 2 or 3.
+    (PACEWELL, [], "1 100 9.58\n2.0 3 4\n2e0 3 4\n2.00000001 3 4\n+3 1000 3\n003 1000 3\n",
+     ["10.4384", "12", "12", "12", "333.333", "333.333"], [], 0),
+    (PACEWELL, [], '7 100 9.58\n0 1 1\n4 1 1\n-1 1 1\n-0 1 1\n1.5 1 1\n1.0000001 1 1\n1e-30 1 1\n"7" 1 1\n',
+     [""] * 9, [f"{n}: choice '{c}' {CHOICE}" for n, c in
+                enumerate(["7", "0", "4", "-1", "-0", "1.5", "1.0000001", "1e-30", "7"], 1)], 1),
+    (PACEWELL, ["-a"], "7,5;1;1\n", ["7,5;1;1;"], [f"1: choice '7,5' {CHOICE}"], 1),
+    # --compute: two numbers a line, in the dialogue's order; no choice.
+    (PACEWELL, ["-c", "speed"], "100 9.58\n7 1\n0 0\n1 0\n", ["10.4384", "7", "", "inf"],
+     ["3: no result for zero divided by zero"], 1),
+    (PACEWELL, ["--compute", "distance"], "3 4\n", ["12"], [], 0),
+    (PACEWELL, ["-c", "time"], "1000 3\n", ["333.333"], [], 0),
+    (PACEWELL, ["-c", "speed"], "run,distance,time\nBolt,100,9.58\n", ["speed_m_s", "10.4384"], [], 0),
+    (PACEWELL, ["-c", "distance", "-a"], "speed;time\n1,5;4\n", ["speed;time;distance_m", "1,5;4;6"], [], 0),
+    (PACEWELL, ["-c", "time", "-a"], "d\tv\n1000\t3\n", ["d\tv\ttime_s", "1000\t3\t333.333"], [], 0),
+    (PACEWELL, ["-c", "speed"], "2 100 9.58\n", [""], ["1: 3 numbers, expected 2"], 1),
+    (PACEWELL, ["-c", "speed", "-f", "distance_m,time_s"], "time_s,id,distance_m\n9.58,7,100\n",
+     ["speed_m_s", "10.4384"], [], 0),
+    # The hint, on the first data line's message alone.
+    (SKYREND, [], "Earth,5.972e24,6371,home\nMoon,7.342e22,1737.4,near\n", ["", ""],
+     ["1: field 4 ('home') is not a number" + HINT, "2: field 4 ('near') is not a number"], 1),
+    (SKYREND, ["-a"], "Earth 5.972e24 6371 home\n", ["Earth 5.972e24 6371 home "],
+     ["1: field 4 ('home') is not a number" + HINT], 1),
+    (SKYREND, [], "# bodies\n\nbody,m,r,note\nEarth,5.972e24,6371,home\nMoon,7.342e22,1737.4,near\n",
+     ["", "", "escape_velocity_km_s", "", ""],
+     ["4: field 4 ('home') is not a number" + HINT, "5: field 4 ('near') is not a number"], 1),
+    (PACEWELL, [], "run;1;100;9,58;fast\n", [""],
+     ["1: field 5 ('fast') is not a number; the numbers are taken from the last 3 fields, and --fields chooses "
+      "others"], 1),
+    # None where the line has no field besides the numbers, where the first
+    # data line was good, where a number fails for another reason, or with
+    # --fields.
+    (SKYREND, [], "5.972e24,x\n", [""], ["1: field 2 ('x') is not a number"], 1),
+    (SKYREND, [], "Earth,5.972e24,6371\nMoon,x,1737.4\n", ["11.1824", ""], ["2: field 2 ('x') is not a number"], 1),
+    (SKYREND, [], "Earth,5.972e24,6371,1e39\nMoon,7.342e22,1737.4,near\n", ["", ""],
+     ["1: field 4 ('1e39') is beyond single precision", "2: field 4 ('near') is not a number"], 1),
+    (SKYREND, ["-f", "2,4"], "Earth,5.972e24,6371,home\n", [""], ["1: field 4 ('home') is not a number"], 1),
+]
+
+
+def trickle(program, data, options, seed):
+    """As run, but with data written to a pipe a few bytes at a time, with
+    pauses between, some long; returns (status, output, errors)."""
+    child = subprocess.Popen(argv(program) + with_jobs(options), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, start_new_session=True)
+    errors = []
+    reader = threading.Thread(target=lambda: errors.append(child.stderr.read()), daemon=True)
+    reader.start()
+    try:
+        rng = random.Random(seed)
+        at = 0
+        while at < len(data):
+            size = rng.randrange(1, 10)
+            child.stdin.write(data[at:at + size])
+            child.stdin.flush()
+            at += size
+            time.sleep(0.25 if rng.random() < 0.05 else 0.005)
+        child.stdin.close()
+        out = child.stdout.read()
+        status = child.wait(timeout=60)
+        reader.join(timeout=60)
+        return status, out, errors[0]
+    finally:
+        child.kill()
+        child.wait()
+        child.stdout.close()
+        child.stderr.close()
+
+
+class HeldForTheMark(unittest.TestCase):
+    """The rules that PR's behaviours add: the decimal mark of a ';' input,
+    --decimal-mark, fields by name, swapped columns, pacewell's choice and
+    --compute, and the hint."""
+
+    def check(self, cases):
+        for program, options, data, out, err, status in cases:
+            data = data if isinstance(data, bytes) else data.encode()
+            with self.subTest(program=name(program), options=options, data=data[:100]):
+                self.assertEqual(run(program, data, ["--batch"] + options),
+                                 (status, as_written(lines(out)), messages(program, err)))
+
+    def test_the_mark_of_a_semicolon_input(self):
+        self.check(MARK_RULES)
+
+    def test_the_header_the_choice_and_compute(self):
+        self.check(HEADER_RULES)
+
+    def test_the_wait_ends_at_64_kb_of_held_input(self):
+        # From the first held line on, the line that reaches 65536 bytes with
+        # its line end included; lines before the first that waits count for
+        # nothing.
+        def held(first, size):
+            """first, then lines that give "1", together size bytes."""
+            filler = size - len(first)
+            count, rest = divmod(filler, 6)
+            text = first + b"2;1;1\n" * (count - 1) + b"2;1;" + b"0" * rest + b"1\n"
+            self.assertEqual(len(text), size)
+            return text, ["1"] * count
+        point = "field 2 ('1.5') has a decimal point, but the decimal mark is a comma, as no number before it showed one"
+        unclear = "1: decimal mark unclear ('1.500'): give --decimal-mark . or ,"
+        for before, first, size, last, results, err in [
+                (b"", b"1;1;3\n", 65535, b"1;1.5;2\n", ["0.333333", "0.75"], []),
+                (b"", b"1;1;3\n", 65536, b"1;1.5;2\n", ["0,333333", ""], [point]),
+                (b"2;1;1\n" * 100, b"1;1;3\n", 65535, b"1;1.5;2\n", ["0.333333", "0.75"], []),
+                (b"", b"1;1.500;3\n", 65535, b"1;0,5;2\n", ["", "0,25"],
+                 ["field 2 ('1.500') has a decimal point, but the decimal mark is a comma as on line {last}"]),
+                (b"", b"1;1.500;3\n", 65536, b"1;0,5;2\n", ["", ""], [unclear]),
+                ]:
+            with self.subTest(before=len(before), first=first, size=size, last=last):
+                text, ones = held(first, size)
+                given = before.count(b"\n")
+                number = given + len(ones) + 2  # the last line's
+                expected = ["1"] * given + [results[0]] + (ones if results[1] != "" or not err or
+                                                           err[0] != unclear else [""] * len(ones)) + [results[1]]
+                messages_ = [e if e == unclear else f"{number if '{last}' not in e else given + 1}: " +
+                             e.replace("{last}", str(number)) for e in err]
+                self.assertEqual(run(PACEWELL, before + text + last),
+                                 (1 if err else 0, as_written(lines(expected)), messages(PACEWELL, messages_)))
+
+    def test_a_pause_does_not_end_the_wait(self):
+        # The line that waits gives nothing however long the input pauses,
+        # and its result comes with the line that settles the mark.
+        self.converse(PACEWELL, [], [("1;1;3", None), ("2;1;1", None), ("1;1.5;2", "0.333333\n1\n0.75\n"),
+                                     ("1;1;3", "0.333333\n"), ("1;1,5;2", "\n")], 1)
+
+    def test_each_result_is_out_before_the_next_line_with_the_mark_given(self):
+        self.converse(PACEWELL, ["--decimal-mark", ","],
+                      [("c;a;b", "result\n"), ("1;1;3", "0,333333\n"), ("1;1,500;3", "0,5\n"),
+                       ("2;12,371;1", "12,371\n"), ("x;1;1", "\n"), ("3;1000;3", "333,333\n"),
+                       ("1;1.5;3", "\n"), ("", "\n")], 1)
+
+    def converse(self, program, options, steps, status):
+        """Sends each line of steps in turn, once what the one before gave is
+        out: its output, or for None nothing for half a second."""
+        child = subprocess.Popen(argv(program) + with_jobs(["--batch"] + options), stdin=subprocess.PIPE,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
+        try:
+            for line, printed in steps:
+                child.stdin.write(line.encode() + b"\n")
+                child.stdin.flush()
+                wanted, seen = as_written((printed or "").encode()), b""
+                deadline = time.monotonic() + (0.5 if printed is None else 30)
+                while (printed is None or len(seen) < len(wanted)) and time.monotonic() < deadline:
+                    if select.select([child.stdout], [], [], 0.05)[0]:
+                        seen += os.read(child.stdout.fileno(), 65536)
+                self.assertEqual(seen, wanted, f"after {line!r}")
+            child.stdin.close()
+            self.assertEqual(child.stdout.read(), b"")
+            self.assertEqual(child.wait(timeout=30), status)
+        finally:
+            child.kill()
+            child.wait()
+            child.stdout.close()
+            child.stderr.close()
+
+    def test_a_file_and_a_slow_pipe_give_the_same_bytes(self):
+        held = "c;a;b\r\n1;1;3\n# note\n\n2;1;1\nx;1;1\n1;12,371;3\n"
+        for data, out, err, status in [
+                (held + "1;0,5;2\n1;1;3\n1;1.5;2",
+                 ["result", "0,333333", "", "", "1", "", "4,12367", "0,25", "0,333333", ""],
+                 ["6: field 1 ('x') is not a number",
+                  "10: field 2 ('1.5') has a decimal point, but the decimal mark is a comma as on line 8"], 1),
+                (held + "1;1;3\n", ["result", "", "", "", "", "", "", ""],
+                 ["7: decimal mark unclear ('12,371'): give --decimal-mark . or ,"], 1),
+                ("1;1;3\n2;1;1\n1;1;3\n", ["0,333333", "1", "0,333333"], [], 0)]:
+            for options in ([], ["-a"]):
+                with self.subTest(data=data, options=options):
+                    from_file = run_redirected(PACEWELL, data.encode(), ["--batch"] + options)
+                    self.assertEqual(trickle(PACEWELL, data.encode(), ["--batch"] + options, len(data)), from_file)
+                    if not options:
+                        self.assertEqual(from_file, (status, as_written(lines(out)), messages(PACEWELL, err)))
+
+    def test_each_input_its_own_mark_and_fields(self):
+        with tempfile.TemporaryDirectory() as folder:
+            for file, data in [("a.csv", "1;1;3\n"), ("b.csv", "1;1;3\n1;1.5;2\n"), ("c.csv", "1;1.500;3\n"),
+                               ("d.csv", "1;1;3\n"), ("e.csv", "run,1,100,9.58,fast\n"),
+                               ("f.csv", "run,1,100,9.58,fast\n")]:
+                with open(os.path.join(folder, file), "w") as f:
+                    f.write(data)
+            got = run(PACEWELL, b"", ["--batch", "a.csv", "b.csv", "c.csv", "d.csv", "e.csv", "f.csv"], cwd=folder)
+            hint = ("is not a number; the numbers are taken from the last 3 fields, and --fields chooses others")
+            self.assertEqual(got, (1, as_written(lines(["0,333333", "0.333333", "0.75", "", "0,333333", "", ""])),
+                                   as_written(lines([
+                                       "pacewell: c.csv:1: decimal mark unclear ('1.500'): give --decimal-mark . or ,",
+                                       f"pacewell: e.csv:1: field 5 ('fast') {hint}",
+                                       f"pacewell: f.csv:1: field 5 ('fast') {hint}"]))))
+            for file, data in [("a.csv", CATALOGUE), ("b.csv", "name,mass,radius\nIo,8.93e22,1821.6\n"),
+                               ("c.csv", "id,mass_kg,radius_km\n1,7.342e22,1737.4\n")]:
+                with open(os.path.join(folder, file), "w") as f:
+                    f.write(data)
+            got = run(SKYREND, b"", ["--batch", "-f", "mass_kg,radius_km", "a.csv", "b.csv", "c.csv"], cwd=folder)
+            self.assertEqual(got, (1, as_written(lines(["escape_velocity_km_s", "11.1824", "2.3743", "", "",
+                                                        "escape_velocity_km_s", "2.3743"])),
+                                   as_written(b"skyrend: b.csv:1: no field named 'mass_kg' in the header\n")))
+
+    def test_the_dialogue_keeps_its_menu(self):
+        # Any other choice than 2 or 3 computes a speed, as the menu says.
+        from dialogue_test import MENU, pace_pass
+        self.assertEqual(run_dialogue(PACEWELL, b"7\n100\n9.58\n"),
+                         (0, as_written(pace_pass("speed", "10.4384") + MENU + b"\n")))
+
 if __name__ == "__main__":
     unittest.main()

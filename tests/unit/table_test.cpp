@@ -300,7 +300,8 @@ TEST(Judge, PipesSeparateFields)
     EXPECT_EQ(
         judge_all({"| |", "m | r", "1 | 2", "a|b", "1|2,5"}),
         (list{"", "sum", "3", "|in.csv:4: field 1 ('a') is not a number",
-              "|in.csv:5: field 2 ('2,5') has a decimal comma, which only an input separated by ';' may have"}));
+              "|in.csv:5: field 2 ('2,5') has a decimal comma, which only an input separated by ';' or read with "
+              "--decimal-mark , may have"}));
     EXPECT_EQ(judge_all({"1|2"}, true), (list{"1|2|3"}));
 }
 
@@ -348,10 +349,11 @@ TEST(Judge, ASeparatorFixedForTheInput)
               (list{"sum", "3", "|in.csv:3: 1 field, expected 3 as on line 1"}));
     EXPECT_EQ(judge_separated(',', {"1;2"}), (list{"|in.csv:1: 1 field, expected at least 2"}));
     EXPECT_EQ(judge_separated(';', {"m;r", "0,5;1"}), (list{"sum", "1,5"}));
-    EXPECT_EQ(judge_separated(' ', {"m,n r", "1\t2", "1,5 2"}),
-              (list{"sum", "3",
-                    "|in.csv:3: field 1 ('1,5') has a decimal comma, which only an input separated by ';' "
-                    "may have"}));
+    EXPECT_EQ(
+        judge_separated(' ', {"m,n r", "1\t2", "1,5 2"}),
+        (list{"sum", "3",
+              "|in.csv:3: field 1 ('1,5') has a decimal comma, which only an input separated by ';' or read with "
+              "--decimal-mark , may have"}));
     EXPECT_EQ(judge_separated('\t', {"m n,x\tr", "1\t2", "1 2"}),
               (list{"sum", "3", "|in.csv:3: 1 field, expected 2 as on line 1"}));
     EXPECT_EQ(judge_separated('\t', {"m\tr", "1\t2"}, true), (list{"m\tr\tsum", "1\t2\t3"}));
@@ -633,4 +635,320 @@ TEST(JudgeLines, GoesOnToALineItCannotJudgeOrOneThatDoesNotFit)
             EXPECT_EQ(none.wanted, 0U);
         }
     }
+}
+
+// The decimal mark of a ';' input that waits for a number to show it, the
+// fields the command line names, and a header whose names show the columns
+// the other way round.
+namespace {
+
+// The verdict on line as the first line of an input read with settings.
+table::verdict first_line(std::string_view line, const table::settings& settings)
+{
+    return table::judge(line, 1, table::start_of(settings), "in.csv", settings);
+}
+
+std::string tail_of(const table::verdict& verdict)
+{
+    return std::string(verdict.tail.data(), verdict.tail_size);
+}
+
+// Where the mark is not settled, a number that could be a grouped whole
+// number (1 to 3 digits not beginning with 0, the mark, exactly 3 digits, no
+// exponent, a sign maybe) settles nothing and holds its line; so does a
+// result that would be written with a mark. A number with a mark in any
+// other form settles it, for that line too.
+TEST(WaitForTheMark, WhatHoldsALineAndWhatSettlesTheMark)
+{
+    struct case_ {
+        std::string_view line;
+        char mark; // the mark the line leaves, 0 for none
+        bool held;
+        std::string_view unclear;
+        std::string_view output; // for a line not held, its output and message
+    };
+    for (const case_& c : std::vector<case_>{
+             {"1.500;1", 0, true, "1.500", ""},
+             {"12,371;1", 0, true, "12,371", ""},
+             {"+1.500;1", 0, true, "+1.500", ""},
+             {"1;-2.000", 0, true, "-2.000", ""}, // whose result, -1, has no mark
+             {"\"1.500\";1", 0, true, "1.500", ""},
+             {"1.500;2,000", 0, true, "1.500", ""}, // the first that could be grouped
+             {"1e-1;0", 0, true, "", ""}, // no number with a mark, but the result 0.1
+             {"0.500;1", '.', false, "", "1.5"},
+             {"1234.500;1", '.', false, "", "1235.5"},
+             {"1.5e3;1", '.', false, "", "1501"},
+             {"1.50;1", '.', false, "", "2.5"},
+             {"1.5000;1", '.', false, "", "2.5"},
+             {".500;1", '.', false, "", "1.5"},
+             {"1.;1", '.', false, "", "2"},
+             {"1000,500;1", ',', false, "", "1001,5"},
+             {"1;1,5", ',', false, "", "2,5"},
+             // The comma shown by the second number makes the first, read
+             // before it, one with the other mark.
+             {"1.500;0,5", ',', false, "",
+              "|in.csv:1: field 1 ('1.500') has a decimal point, but the decimal mark is a comma as on line 1"},
+             {"1;1", 0, false, "", "2"},
+             {"1e30;1e30", 0, false, "", "2e+30"},
+             {"1;x", 0, false, "", "|in.csv:1: field 2 ('x') is not a number"},
+             // In other inputs the mark is a point from the first line on.
+             {"1.500,1", '.', false, "", "2.5"},
+             {"1.500 1", '.', false, "", "2.5"},
+         }) {
+        const table::verdict verdict = first_line(c.line, {&summing, false, {}});
+        EXPECT_EQ(verdict.next.mark, c.mark) << c.line;
+        // The line that settled it, in a ';' input, for messages.
+        EXPECT_EQ(verdict.next.mark_line, c.mark != 0 && verdict.next.separator == ';' ? 1U : 0U) << c.line;
+        EXPECT_EQ(verdict.held, c.held) << c.line;
+        EXPECT_EQ(verdict.unclear, c.unclear) << c.line;
+        if (!c.held) {
+            const std::string tail = tail_of(verdict);
+            EXPECT_EQ(tail.substr(0, tail.size() - 1) + (verdict.message.empty() ? "" : "|" + verdict.message),
+                      c.output)
+                << c.line;
+        }
+    }
+}
+
+// A line that waits goes on waiting after the lines that follow it, which
+// settle nothing; a later one that shows the mark plainly settles it, and
+// once it is settled nothing is held.
+TEST(WaitForTheMark, LaterLinesSettleTheMarkOnce)
+{
+    const table::settings settings{&summing, false, {}};
+    table::verdict verdict = first_line("1.500;1", settings);
+    ASSERT_TRUE(verdict.held);
+    verdict = table::judge("2,000;1", 2, verdict.next, "in.csv", settings);
+    EXPECT_TRUE(verdict.held);
+    EXPECT_EQ(verdict.unclear, "2,000");
+    verdict = table::judge("1;0,25", 3, verdict.next, "in.csv", settings);
+    EXPECT_FALSE(verdict.held);
+    EXPECT_EQ(verdict.next.mark, ',');
+    EXPECT_EQ(verdict.next.mark_line, 3U);
+    EXPECT_EQ(tail_of(verdict), "1,25\n");
+    verdict = table::judge("1,500;1", 4, verdict.next, "in.csv", settings);
+    EXPECT_FALSE(verdict.held);
+    EXPECT_EQ(verdict.unclear, "");
+    EXPECT_EQ(tail_of(verdict), "2,5\n");
+}
+
+// The mark fixed on the command line settles every input at once.
+TEST(WaitForTheMark, NoneWithTheMarkGiven)
+{
+    for (const auto& [line, mark, output] : std::vector<std::tuple<std::string_view, char, std::string_view>>{
+             {"1.500;1", '.', "2.5"},
+             {"1e-1;0", '.', "0.1"},
+             {"1.500;1", ',', "|in.csv:1: field 1 ('1.500') has a decimal point, but --decimal-mark gives a comma"},
+             {"1,500;1", ',', "2,5"},
+             {"1e-1;0", ',', "0,1"},
+             {"1,5;1", '.', "|in.csv:1: field 1 ('1,5') has a decimal comma, but --decimal-mark gives a point"},
+             // A comma separates nothing where the separator is found.
+             {"1,5 1", ',', "2,5"},
+             {"1,5\t1", ',', "2,5"},
+             {"\"a, b\" 1,5 1", ',', "2,5"},
+             {"1,5,1", ',', "|in.csv:1: 1 field, expected at least 2"},
+         }) {
+        table::settings settings{&summing, false, {}};
+        settings.mark = mark;
+        const table::verdict verdict = first_line(line, settings);
+        EXPECT_FALSE(verdict.held) << line;
+        EXPECT_EQ(verdict.next.mark, mark) << line;
+        const std::string tail = tail_of(verdict);
+        EXPECT_EQ(tail.substr(0, tail.size() - 1) + (verdict.message.empty() ? "" : "|" + verdict.message), output)
+            << line;
+    }
+}
+
+// The end of a wait: the mark a line showed; where none did, the comma;
+// where only numbers that could be grouped did, the input refused with one
+// message at the line of the first of them. The rest of the format stays.
+TEST(WaitForTheMark, WhatItsEndLeaves)
+{
+    struct case_ {
+        char mark;
+        unsigned long mark_line;
+        std::string_view unclear;
+        unsigned long unclear_line;
+        std::string_view input;
+        char left; // the mark left
+        unsigned long left_line;
+        bool refused;
+        std::string_view message;
+    };
+    table::format start;
+    start.separator = ';';
+    start.begun = true;
+    start.fields = 3;
+    start.fields_line = 1;
+    for (const case_& c : std::vector<case_>{
+             {'.', 5, "", 0, "in.csv", '.', 5, false, ""},
+             {',', 5, "1.500", 2, "in.csv", ',', 5, false, ""},
+             {'.', 5, "1.500", 2, "in.csv", '.', 5, false, ""},
+             {0, 0, "", 0, "in.csv", ',', 0, false, ""},
+             {0, 0, "1.500", 2, "in.csv", ',', 0, true,
+              "in.csv:2: decimal mark unclear ('1.500'): give --decimal-mark . or ,"},
+             {0, 0, "-12,371", 7, "", ',', 0, true,
+              "line 7: decimal mark unclear ('-12,371'): give --decimal-mark . or ,"},
+         }) {
+        std::string message = "left from before";
+        const table::format after = table::after_wait(start, c.mark, c.mark_line, c.unclear, c.unclear_line, c.input,
+                                                      message);
+        EXPECT_EQ(after.mark, c.left) << c.unclear << " " << c.mark;
+        EXPECT_EQ(after.mark_line, c.left_line) << c.unclear << " " << c.mark;
+        EXPECT_EQ(after.refused, c.refused) << c.unclear << " " << c.mark;
+        EXPECT_EQ(message, c.message) << c.unclear << " " << c.mark;
+        EXPECT_EQ(after.separator, ';');
+        EXPECT_EQ(after.fields, 3U);
+        EXPECT_EQ(after.fields_line, 1U);
+    }
+}
+
+// The lines that waited, judged again by the format the wait's end leaves,
+// read their numbers with that mark and say where it came from, or give
+// what a bad line gives, with no message, where the input is refused.
+TEST(WaitForTheMark, TheLinesThatWaitedJudgedByItsEnd)
+{
+    for (const bool append : {false, true}) {
+        const table::settings settings{&summing, append, {}};
+        table::format start = table::start_of(settings);
+        start.separator = ';';
+        start.begun = true;
+        std::string message;
+        const auto judged = [&](const table::format& format, std::string_view line) {
+            const table::verdict verdict = table::judge(line, 3, format, "in.csv", settings);
+            EXPECT_FALSE(verdict.held) << line;
+            return (append ? std::string(line) : "") + tail_of(verdict) + verdict.message;
+        };
+        const table::format comma = table::after_wait(start, 0, 0, "", 0, "in.csv", message);
+        EXPECT_EQ(judged(comma, "1;1.5"),
+                  std::string(append ? "1;1.5;" : "") +
+                      "\nin.csv:3: field 2 ('1.5') has a decimal point, but the decimal mark is a comma, as no "
+                      "number before it showed one");
+        EXPECT_EQ(judged(comma, "1e-1;0"), append ? "1e-1;0;0,1\n" : "0,1\n");
+        const table::format shown = table::after_wait(start, ',', 4, "1.500", 2, "in.csv", message);
+        EXPECT_EQ(judged(shown, "1;1.500"),
+                  std::string(append ? "1;1.500;" : "") +
+                      "\nin.csv:3: field 2 ('1.500') has a decimal point, but the decimal mark is a comma as on "
+                      "line 4");
+        EXPECT_EQ(judged(shown, "1;12,371"), append ? "1;12,371;13,371\n" : "13,371\n");
+        const table::format refused = table::after_wait(start, 0, 0, "1.500", 2, "in.csv", message);
+        EXPECT_EQ(judged(refused, "1;1.500"), append ? "1;1.500;\n" : "\n");
+        EXPECT_EQ(judged(refused, "1;1"), append ? "1;1;\n" : "\n");
+        EXPECT_EQ(judged(refused, "# note"), append ? "# note\n" : "\n");
+    }
+}
+
+// The fields the command line names by their names in the header, exactly
+// as they read there, unquoted and trimmed; numbers and names mixed.
+TEST(FieldsByName, TheHeaderGivesTheirNumbers)
+{
+    struct case_ {
+        std::string_view header;
+        std::array<std::size_t, table::max_numbers> listed;
+        std::array<std::string_view, table::max_numbers> names;
+        std::array<std::size_t, table::max_numbers> found;
+        std::string_view message; // "" for a header found
+    };
+    for (const case_& c : std::vector<case_>{
+             {"id,b,a", {}, {"a", "b"}, {3, 2}, ""},
+             {"id;\"mass; kg\";\"r\"", {}, {"mass; kg", "r"}, {2, 3}, ""},
+             {"id ,  b , a", {}, {"a", "b"}, {3, 2}, ""},
+             {"\"say \"\"a\"\"\",b,c", {}, {"say \"a\"", "b"}, {1, 2}, ""},
+             {"id,b,a", {3, 0}, {"", "b"}, {3, 2}, ""},
+             {"id,b,a", {0, 1}, {"b", ""}, {2, 1}, ""},
+             {"id,b,a", {}, {"A", "b"}, {}, "in.csv:1: no field named 'A' in the header"},
+             {"id,b,a", {}, {"a", "c"}, {}, "in.csv:1: no field named 'c' in the header"},
+             {"id,b,a", {}, {"a ", "b"}, {}, "in.csv:1: no field named 'a ' in the header"},
+             {"a,b,a", {}, {"a", "b"}, {}, "in.csv:1: field name 'a' is in the header twice, as fields 1 and 3"},
+             {"id,b,a", {4, 0}, {"", "a"}, {}, "in.csv:1: --fields names field 4, but the header has 3 fields"},
+         }) {
+        table::settings settings{&summing, false, c.listed};
+        settings.listed_names = c.names;
+        const table::verdict header = first_line(c.header, settings);
+        EXPECT_EQ(header.message, c.message) << c.header;
+        EXPECT_EQ(header.next.refused, !c.message.empty()) << c.header;
+        if (c.message.empty()) {
+            EXPECT_EQ(tail_of(header), "sum\n") << c.header;
+            EXPECT_EQ(header.next.listed, c.found) << c.header;
+        } else {
+            EXPECT_EQ(tail_of(header), "\n") << c.header;
+        }
+        // A line after it: its sum of the fields found, 1 + 20, or what a
+        // bad line gives, with no message of its own.
+        const table::verdict line = table::judge("1,20,1", 2, header.next, "in.csv", settings);
+        const table::verdict other = table::judge("1;20;1", 2, header.next, "in.csv", settings);
+        const table::verdict& data = header.next.separator == ';' ? other : line;
+        EXPECT_EQ(tail_of(data), c.message.empty() ? "21\n" : "\n") << c.header;
+        EXPECT_EQ(data.message, "") << c.header;
+    }
+    // Names with no header to find them in.
+    table::settings settings{&summing, false, {}};
+    settings.listed_names = {"a", "b"};
+    const table::verdict verdict = first_line("1,2", settings);
+    EXPECT_EQ(verdict.message, "in.csv:1: no header to find the fields --fields names");
+    EXPECT_EQ(tail_of(table::judge("3,4", 2, verdict.next, "in.csv", settings)), "\n");
+}
+
+// A calculation of a mass and a radius, whose header is checked for names
+// of the other quantity, as skyrend's is.
+constexpr table::calculation weighing = table::calculation_of<sum>(2, "sum",
+                                                                   {{{"mass", "radi diam"}, {"radius", "mass"}}});
+
+// Names that show the columns the other way round: in the mass's field a
+// word that begins "radi" or "diam", in the radius's a word that begins
+// "mass", in any case, with words split at anything but a letter and where a
+// lower-case letter meets an upper-case one. A clean swap is named back the
+// right way round in the message; any other mistake gets the example.
+TEST(SwappedColumns, WordsThatNameTheOtherQuantity)
+{
+    struct case_ {
+        std::string_view mass, radius;
+        std::string_view suggested; // "" where the names show no mistake
+    };
+    for (const case_& c : std::vector<case_>{
+             {"radius_km", "mass_kg", "mass_kg,radius_km"},
+             {"Radius (km)", "Masse", "Masse,Radius (km)"},
+             {"RadiusKm", "MassKg", "MassKg,RadiusKm"},
+             {"RADIUS", "MASS", "MASS,RADIUS"},
+             {"planet radius", "body mass", "body mass,planet radius"},
+             {"kmRadius", "kgMass", "kgMass,kmRadius"},
+             {"Radius2", "Mass1", "Mass1,Radius2"},
+             {"diameter", "mass", "mass,diameter"},
+             {"massRadius", "r", "mass_kg,radius_km"},
+             {"radius", "radius2", "mass_kg,radius_km"},
+             {"m", "masse", "mass_kg,radius_km"}, // one side only: no clean swap
+             {"radius", "notes", "mass_kg,radius_km"},
+             {"mass_kg", "radius_km", ""},
+             {"Paradise", "Commass", ""},
+             {"kmradius", "kgmass", ""},
+             {"bodymass", "radius", ""},
+             {"rad", "ma", ""},
+         }) {
+        const std::string header = "name," + std::string(c.mass) + "," + std::string(c.radius);
+        for (const bool append : {false, true}) {
+            const table::settings settings{&weighing, append, {}};
+            const table::verdict verdict = first_line(header, settings);
+            if (c.suggested.empty()) {
+                EXPECT_EQ(verdict.message, "") << header;
+                EXPECT_EQ(tail_of(verdict), append ? ",sum\n" : "sum\n") << header;
+                continue;
+            }
+            EXPECT_EQ(verdict.message,
+                      "in.csv:1: the header's field 2 ('" + std::string(c.mass) +
+                          "') is taken as the mass and field 3 ('" + std::string(c.radius) +
+                          "') is taken as the radius; choose the fields with --fields, as in -f " +
+                          std::string(c.suggested))
+                << header;
+            EXPECT_EQ(tail_of(verdict), append ? ",\n" : "\n") << header;
+            const table::verdict line = table::judge("Earth,1,2", 2, verdict.next, "in.csv", settings);
+            EXPECT_EQ(tail_of(line), append ? ",\n" : "\n") << header;
+            EXPECT_EQ(line.message, "") << header;
+        }
+        // Fields listed on the command line are taken as listed.
+        const table::verdict listed = first_line(header, {&weighing, false, {2, 3}});
+        EXPECT_EQ(listed.message, "") << header;
+        EXPECT_EQ(tail_of(table::judge("Earth,1,2", 2, listed.next, "in.csv", {&weighing, false, {2, 3}})), "3\n");
+    }
+}
+
 }
