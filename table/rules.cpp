@@ -49,7 +49,7 @@ char excel_separator(std::string_view text)
     constexpr std::string_view marker = "sep=";
     if (text.size() != marker.size() + 1 || !text.starts_with(marker))
         return 0;
-    return std::string_view(";,\t| ").find(text.back()) != std::string_view::npos ? text.back() : 0;
+    return std::string_view(";,\t| ").find(text.back()) != std::string_view::npos ? text.back() : '\0';
 }
 
 // Whether text begins and ends with a pipe, blanks aside.
@@ -425,13 +425,18 @@ std::string mistaken_columns(const line_fields& header, const settings& settings
     for (std::size_t i = 0; i < calculation.numbers; ++i) {
         const std::string name = header.numbers[i].unquoted();
         mistaken = mistaken || names_other_quantity(name, calculation.quantities[i].foreign);
-        why += std::string(i == 0                             ? ""
-                               : i + 1 == calculation.numbers ? " and"
-                                                              : ",") +
-            " field " + std::to_string(header.indexes[i]) + " (" + quoted(name) + ") is taken as the " +
-            (calculation.quantities[i].name != nullptr ? calculation.quantities[i].name : "number");
+        why.append(i == 0                             ? ""
+                       : i + 1 == calculation.numbers ? " and"
+                                                      : ",")
+            .append(" field ")
+            .append(std::to_string(header.indexes[i]))
+            .append(" (")
+            .append(quoted(name))
+            .append(") is taken as the ")
+            .append(calculation.quantities[i].name != nullptr ? calculation.quantities[i].name : "number");
         named = named && !name.empty() && name.find(',') == name.npos && name == diagnostics::printable(name, 80);
-        names = name + (names.empty() ? "" : ",") + names;
+        names.insert(0, names.empty() ? "" : ",");
+        names.insert(0, name);
     }
     if (!mistaken)
         return "";
@@ -475,7 +480,7 @@ void decide(verdict& verdict, std::string_view line, unsigned long number, const
         text.remove_prefix(detail::byte_order_mark.size());
     // Excel's "sep=" line fixes the separator, unless the command line has;
     // it is neither a header nor a row.
-    if (const char named = number == 1 ? excel_separator(text) : 0) {
+    if (const char named = number == 1 ? excel_separator(text) : '\0') {
         verdict.next.separator = settings.separator != 0 ? settings.separator : named;
         put(verdict, "\n");
         return;

@@ -185,7 +185,8 @@ std::vector<std::string> judge_input(const table::settings& settings, const std:
         // keeps, and the rest of the line follows it.
         if (settings.append) {
             const std::size_t kept = std::min(verdict.kept, line.size());
-            out = std::string(line.substr(0, kept)) + out + std::string(line.substr(kept));
+            out.insert(0, line.substr(0, kept));
+            out.append(line.substr(kept));
         }
         got.push_back(out + (verdict.message.empty() ? "" : "|" + verdict.message));
         format = verdict.next;
@@ -300,8 +301,8 @@ TEST(Judge, PipesSeparateFields)
     EXPECT_EQ(
         judge_all({"| |", "m | r", "1 | 2", "a|b", "1|2,5"}),
         (list{"", "sum", "3", "|in.csv:4: field 1 ('a') is not a number",
-              "|in.csv:5: field 2 ('2,5') has a decimal comma, which only an input separated by ';' or read with "
-              "--decimal-mark , may have"}));
+              std::string("|in.csv:5: field 2 ('2,5') has a decimal comma, which only an input separated by ';' "
+                          "or read with --decimal-mark , may have")}));
     EXPECT_EQ(judge_all({"1|2"}, true), (list{"1|2|3"}));
 }
 
@@ -490,7 +491,7 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
                             }
                             line += pick(blanks);
                             if (outer && random() % 2 == 0)
-                                line = "|" + line;
+                                line.insert(0, 1, '|');
                             if (outer && random() % 2 == 0)
                                 line += "|";
                             char tail[table::tail_chars];
