@@ -435,11 +435,12 @@ std::string mistaken_columns(const line_fields& header, const settings& settings
             .append(") is taken as the ")
             .append(calculation.quantities[i].name != nullptr ? calculation.quantities[i].name : "number");
         named = named && !name.empty() && name.find(',') == name.npos && name == diagnostics::printable(name, 80);
-        names.insert(0, names.empty() ? "" : ",");
-        names.insert(0, name);
     }
     if (!mistaken)
         return "";
+    // The names the other way round, for the example.
+    for (std::size_t i = calculation.numbers; i-- > 0;)
+        names.append(names.empty() ? "" : ",").append(header.numbers[i].unquoted());
     // The two named the other way round are most likely swapped.
     const bool swapped = calculation.numbers == 2 && named &&
         names_other_quantity(header.numbers[0].unquoted(), calculation.quantities[0].foreign) &&
