@@ -815,7 +815,6 @@ class Jobs(unittest.TestCase):
                         self.assertEqual((status, errors), (-signal.SIGPIPE, b""))
 
 
-
 # The decimal mark of a ';' input, settled by the first number that shows
 # it plainly: each case an input of its own, as in RULES.
 MARK_RULES = [
@@ -845,7 +844,8 @@ MARK_RULES = [
     # and every line then gives what a bad line gives, with no message.
     (PACEWELL, [], "1;1.500;3\n2;1;1\nx;1;1\n# note\n1;1;3\n", ["", "", "", "", ""],
      ["1: decimal mark unclear ('1.500'): give --decimal-mark . or ,"], 1),
-    (PACEWELL, [], "1;1;3\n2;-2.000;3\n", ["", ""], ["2: decimal mark unclear ('-2.000'): give --decimal-mark . or ,"], 1),
+    (PACEWELL, [], "1;1;3\n2;-2.000;3\n", ["", ""],
+     ["2: decimal mark unclear ('-2.000'): give --decimal-mark . or ,"], 1),
     (PACEWELL, ["-a"], "c;a;b\n2;12,371;1\n1;1;3\n", ["c;a;b;result", "2;12,371;1;", "1;1;3;"],
      ["2: decimal mark unclear ('12,371'): give --decimal-mark . or ,"], 1),
     # With --append the separator is the input's, where the wait began on
@@ -873,6 +873,8 @@ MARK_RULES = [
     # ... and in an input refused for its unclear mark it is a bad line with
     # no message of its own, as every other line is.
     (PACEWELL, [], "1;1.500;3\n1;" + " " * 65540 + "1;1\n2;1;1\n", ["", "", ""],
+     ["1: decimal mark unclear ('1.500'): give --decimal-mark . or ,"], 1),
+    (PACEWELL, ["-a"], "1;1.500;3\n1;" + " " * 65540 + "1;1\n", ["1;1.500;3;", "1;" + " " * 65540 + "1;1;"],
      ["1: decimal mark unclear ('1.500'): give --decimal-mark . or ,"], 1),
     # A bad line whose number needs the mark waits for it as well: its
     # message is the one the mark gives.
@@ -926,8 +928,8 @@ HEADER_RULES = [
     (SKYREND, ["-f", "Mass_kg,radius_km", "-a"], CATALOGUE,
      ["name,radius_km,mass_kg,", "Earth,6371,5.972e24,", "Moon,1737.4,7.342e22,"],
      ["1: no field named 'Mass_kg' in the header"], 1),
-    (SKYREND, ["-f", "mass_kg,radius_km"], "name,mass_kg,radius_km,mass_kg\nEarth,5.972e24,6371,1\nx,1\n", ["", "", ""],
-     ["1: field name 'mass_kg' is in the header twice, as fields 2 and 4"], 1),
+    (SKYREND, ["-f", "mass_kg,radius_km"], "name,mass_kg,radius_km,mass_kg\nEarth,5.972e24,6371,1\nx,1\n",
+     ["", "", ""], ["1: field name 'mass_kg' is in the header twice, as fields 2 and 4"], 1),
     (SKYREND, ["-f", "mass_kg,radius_km"], "# bodies\nEarth,5.972e24,6371\nMoon,7.342e22,1737.4\n", ["", "", ""],
      ["2: no header to find the fields --fields names"], 1),
     (SKYREND, ["-f", "2,radius_km"], "Earth,5.972e24,6371\n", [""], ["1: no header to find the fields --fields names"],
@@ -998,6 +1000,22 @@ HEADER_RULES = [
 ]
 
 
+def compact(result):
+    """(status, output, errors) as a failure can show them at once: each run
+    of 100 blanks or more as "<N blanks>", and the output as its runs of
+    equal lines, each with its count."""
+    status, out, err = result
+    def short(text):
+        return re.sub(rb" {100,}", lambda blanks: b"<%d blanks>" % len(blanks.group()), text)
+    runs = []
+    for line in short(out).split(b"\n"):
+        if runs and runs[-1][0] == line:
+            runs[-1][1] += 1
+        else:
+            runs.append([line, 1])
+    return status, runs, short(err)
+
+
 def trickle(program, data, options, seed):
     """As run, but with data written to a pipe a few bytes at a time, with
     pauses between, some long; returns (status, output, errors)."""
@@ -1014,7 +1032,9 @@ def trickle(program, data, options, seed):
             child.stdin.write(data[at:at + size])
             child.stdin.flush()
             at += size
-            time.sleep(0.25 if rng.random() < 0.05 else 0.005)
+            # Now and then long enough for the program to have read all
+            # there is and to wait for more, within a line or at its end.
+            time.sleep(0.1 if rng.random() < 0.15 else 0.003)
         child.stdin.close()
         out = child.stdout.read()
         status = child.wait(timeout=60)
@@ -1027,17 +1047,17 @@ def trickle(program, data, options, seed):
         child.stderr.close()
 
 
-class HeldForTheMark(unittest.TestCase):
-    """The rules that PR's behaviours add: the decimal mark of a ';' input,
-    --decimal-mark, fields by name, swapped columns, pacewell's choice and
-    --compute, and the hint."""
+class MarkNamesAndChoice(unittest.TestCase):
+    """The decimal mark of a ';' input and its wait, --decimal-mark, fields
+    by name, swapped columns, pacewell's choice and --compute, and the hint
+    that the numbers are the last fields."""
 
     def check(self, cases):
         for program, options, data, out, err, status in cases:
             data = data if isinstance(data, bytes) else data.encode()
             with self.subTest(program=name(program), options=options, data=data[:100]):
-                self.assertEqual(run(program, data, ["--batch"] + options),
-                                 (status, as_written(lines(out)), messages(program, err)))
+                self.assertEqual(compact(run(program, data, ["--batch"] + options)),
+                                 compact((status, as_written(lines(out)), messages(program, err))))
 
     def test_the_mark_of_a_semicolon_input(self):
         self.check(MARK_RULES)
@@ -1046,36 +1066,36 @@ class HeldForTheMark(unittest.TestCase):
         self.check(HEADER_RULES)
 
     def test_the_wait_ends_at_64_kb_of_held_input(self):
-        # From the first held line on, the line that reaches 65536 bytes with
-        # its line end included; lines before the first that waits count for
-        # nothing.
-        def held(first, size):
-            """first, then lines that give "1", together size bytes."""
-            filler = size - len(first)
-            count, rest = divmod(filler, 6)
-            text = first + b"2;1;1\n" * (count - 1) + b"2;1;" + b"0" * rest + b"1\n"
-            self.assertEqual(len(text), size)
-            return text, ["1"] * count
-        point = "field 2 ('1.5') has a decimal point, but the decimal mark is a comma, as no number before it showed one"
-        unclear = "1: decimal mark unclear ('1.500'): give --decimal-mark . or ,"
-        for before, first, size, last, results, err in [
-                (b"", b"1;1;3\n", 65535, b"1;1.5;2\n", ["0.333333", "0.75"], []),
-                (b"", b"1;1;3\n", 65536, b"1;1.5;2\n", ["0,333333", ""], [point]),
-                (b"2;1;1\n" * 100, b"1;1;3\n", 65535, b"1;1.5;2\n", ["0.333333", "0.75"], []),
-                (b"", b"1;1.500;3\n", 65535, b"1;0,5;2\n", ["", "0,25"],
-                 ["field 2 ('1.500') has a decimal point, but the decimal mark is a comma as on line {last}"]),
-                (b"", b"1;1.500;3\n", 65536, b"1;0,5;2\n", ["", ""], [unclear]),
-                ]:
-            with self.subTest(before=len(before), first=first, size=size, last=last):
-                text, ones = held(first, size)
-                given = before.count(b"\n")
-                number = given + len(ones) + 2  # the last line's
-                expected = ["1"] * given + [results[0]] + (ones if results[1] != "" or not err or
-                                                           err[0] != unclear else [""] * len(ones)) + [results[1]]
-                messages_ = [e if e == unclear else f"{number if '{last}' not in e else given + 1}: " +
-                             e.replace("{last}", str(number)) for e in err]
-                self.assertEqual(run(PACEWELL, before + text + last),
-                                 (1 if err else 0, as_written(lines(expected)), messages(PACEWELL, messages_)))
+        # Counted from the first line that waits, line ends included: the
+        # line that reaches or crosses 65536 bytes is the last to wait, and
+        # the lines before the first that waits count for nothing. Each case:
+        # the lines before, the first that waits, the bytes that wait up to
+        # the last line, that line, what the first gives, what those after it
+        # give, what the last gives, and the messages, at the first line
+        # ({first}) or the last ({last}).
+        comma = ("{last}: field 2 ('1.5') has a decimal point, but the decimal mark is a comma, as no number before "
+                 "it showed one")
+        for before, first, size, last, first_out, filler_out, last_out, err in [
+                (0, b"1;1;3\n", 65535, b"1;1.5;2\n", "0.333333", "1", "0.75", []),
+                (0, b"1;1;3\n", 65536, b"1;1.5;2\n", "0,333333", "1", "", [comma]),
+                (0, b"1;1;3\n", 65540, b"1;1.5;2\n", "0,333333", "1", "", [comma]),
+                (100, b"1;1;3\n", 65535, b"1;1.5;2\n", "0.333333", "1", "0.75", []),
+                (0, b"1;1.500;3\n", 65535, b"1;0,5;2\n", "", "1", "0,25",
+                 ["{first}: field 2 ('1.500') has a decimal point, but the decimal mark is a comma as on line "
+                  "{last}"]),
+                (0, b"1;1.500;3\n", 65536, b"1;0,5;2\n", "", "", "",
+                 ["{first}: decimal mark unclear ('1.500'): give --decimal-mark . or ,"])]:
+            with self.subTest(before=before, first=first, size=size, last=last):
+                # After the first, lines of "2;1;1" (6 bytes), the last one
+                # padded with zeros to make up size.
+                fillers, padding = divmod(size - len(first), 6)
+                data = (b"2;1;1\n" * before + first + b"2;1;1\n" * (fillers - 1) + b"2;1;" + b"0" * padding +
+                        b"1\n" + last)
+                numbers = {"first": before + 1, "last": before + fillers + 2}
+                expected = ["1"] * before + [first_out] + [filler_out] * fillers + [last_out]
+                self.assertEqual(compact(run(PACEWELL, data)),
+                                 compact((1 if err else 0, as_written(lines(expected)),
+                                          messages(PACEWELL, [e.format(**numbers) for e in err]))))
 
     def test_a_pause_does_not_end_the_wait(self):
         # The line that waits gives nothing however long the input pauses,
@@ -1135,19 +1155,19 @@ class HeldForTheMark(unittest.TestCase):
             for file, data in [("a.csv", "1;1;3\n"), ("b.csv", "1;1;3\n1;1.5;2\n"), ("c.csv", "1;1.500;3\n"),
                                ("d.csv", "1;1;3\n"), ("e.csv", "run,1,100,9.58,fast\n"),
                                ("f.csv", "run,1,100,9.58,fast\n")]:
-                with open(os.path.join(folder, file), "w") as f:
-                    f.write(data)
+                with open(os.path.join(folder, file), "wb") as f:
+                    f.write(data.encode())
             got = run(PACEWELL, b"", ["--batch", "a.csv", "b.csv", "c.csv", "d.csv", "e.csv", "f.csv"], cwd=folder)
-            hint = ("is not a number; the numbers are taken from the last 3 fields, and --fields chooses others")
+            hint = "is not a number; the numbers are taken from the last 3 fields, and --fields chooses others"
+            unclear = "1: decimal mark unclear ('1.500'): give --decimal-mark . or ,"
             self.assertEqual(got, (1, as_written(lines(["0,333333", "0.333333", "0.75", "", "0,333333", "", ""])),
-                                   as_written(lines([
-                                       "pacewell: c.csv:1: decimal mark unclear ('1.500'): give --decimal-mark . or ,",
-                                       f"pacewell: e.csv:1: field 5 ('fast') {hint}",
-                                       f"pacewell: f.csv:1: field 5 ('fast') {hint}"]))))
+                                   messages(PACEWELL, [unclear], "c.csv") +
+                                   messages(PACEWELL, [f"1: field 5 ('fast') {hint}"], "e.csv") +
+                                   messages(PACEWELL, [f"1: field 5 ('fast') {hint}"], "f.csv")))
             for file, data in [("a.csv", CATALOGUE), ("b.csv", "name,mass,radius\nIo,8.93e22,1821.6\n"),
                                ("c.csv", "id,mass_kg,radius_km\n1,7.342e22,1737.4\n")]:
-                with open(os.path.join(folder, file), "w") as f:
-                    f.write(data)
+                with open(os.path.join(folder, file), "wb") as f:
+                    f.write(data.encode())
             got = run(SKYREND, b"", ["--batch", "-f", "mass_kg,radius_km", "a.csv", "b.csv", "c.csv"], cwd=folder)
             self.assertEqual(got, (1, as_written(lines(["escape_velocity_km_s", "11.1824", "2.3743", "", "",
                                                         "escape_velocity_km_s", "2.3743"])),
@@ -1158,6 +1178,7 @@ class HeldForTheMark(unittest.TestCase):
         from dialogue_test import MENU, pace_pass
         self.assertEqual(run_dialogue(PACEWELL, b"7\n100\n9.58\n"),
                          (0, as_written(pace_pass("speed", "10.4384") + MENU + b"\n")))
+
 
 if __name__ == "__main__":
     unittest.main()
