@@ -86,16 +86,16 @@ std::size_t line_ends_in(std::string_view text, bool cr)
 // quoted_record's. Every call is noted, with the thread it came on.
 class echo final : public parallel::lines {
 public:
-    explicit echo(std::size_t longest = 100, bool cr = false)
-        : longest_(longest)
-        , cr_(cr)
+    explicit echo(std::size_t longest_line = 100, bool cr_ends_lines = false)
+        : longest(longest_line)
+        , cr(cr_ends_lines)
     {
     }
 
     std::size_t record_size(std::string_view text, std::size_t line_size, bool at_end) const override
     {
         EXPECT_NE(std::string_view(text.data(), line_size).find('"'), npos);
-        return quoted_record(text, line_size, at_end, longest_, cr_);
+        return quoted_record(text, line_size, at_end, longest, cr);
     }
 
     bool settle(std::string_view line, unsigned long number, std::string& out, std::string& messages) override
@@ -148,10 +148,8 @@ public:
     bool settled = false;
     mutable std::mutex threads_mutex;
     mutable std::set<std::thread::id> threads;
-
-private:
-    std::size_t longest_;
-    bool cr_;
+    std::size_t longest; // for its records, the engine's longest line
+    bool cr; // for its records, whether CRs end lines
 };
 
 // What echo gives for input, judged line by line (record by record) here,
