@@ -860,7 +860,7 @@ class Jobs(unittest.TestCase):
                 self.assertEqual(status, 1)
                 self.assertGreater(err.count(b"quote left open"), 100)
                 if not options:
-                    written = out.split(b"\n")
+                    written = undo_console(out).split(b"\n")
                     self.assertEqual(len(written), len(data.splitlines()) + 1, "a line for each line")
                     for first, more in records:
                         self.assertEqual(written[first - 1:first + more], [result] + [b""] * more, f"line {first}")
