@@ -430,7 +430,12 @@ void engine::hand_out(bool all, bool at_end)
                 return;
             continue;
         }
-        // Or, where no record ends within a chunk, after one held whole.
+        // The end of the chunk as cut_chunk finds it, or, where no record
+        // ends within a chunk, after one held whole. A chunk that cannot be
+        // full yet is not cut before it has to be: each cut searches it for
+        // quotes, and a pipe may bring it in many small reads.
+        if (most_chunk_lines == 0 && held.size() < chunk_bytes && !all)
+            break;
         bool full = false;
         std::size_t quote = npos;
         std::size_t cut = cut_chunk(held, at_end, full, quote);
