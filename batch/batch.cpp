@@ -228,12 +228,11 @@ public:
 
     std::size_t record_size(std::string_view text, std::size_t line_size, bool at_end) const override
     {
-        (void)line_size;
         // The first line's byte order mark comes before its first field.
         const std::size_t mark = !started_ && text.starts_with(table::detail::byte_order_mark)
             ? table::detail::byte_order_mark.size()
             : 0;
-        const std::size_t size = table::record_size(text.substr(mark), format_.separator, at_end);
+        const std::size_t size = table::record_size(text.substr(mark), format_.separator, at_end, line_size - mark);
         return size == std::string_view::npos ? size : mark + size;
     }
 
@@ -292,7 +291,9 @@ private:
         out.append(tail);
     }
 
-    // How many line ends a record holds: LFs, CR-LFs and lone CRs.
+    // How many line ends a record holds: LFs, CR-LFs and lone CRs. Most
+    // hold none, which two searches tell: a loop over every byte took
+    // longer.
     static std::size_t line_ends(std::string_view record)
     {
         const auto count = [record](char c) {

@@ -476,19 +476,25 @@ std::size_t engine::cut_chunk(std::string_view held, bool at_end, bool& full, st
     std::size_t records = most_chunk_lines > 0 ? 1 + put_ % std::max<std::size_t>(most_chunk_lines, 1) : 0;
     std::size_t cut = npos;
     std::size_t next = quote; // the first quote from from on
+    // Where held holds no CR, as most inputs do, a line end is found with
+    // one search.
+    const line_ends ends{ends_.cr && (quote != npos || records > 0) && held.find('\r') != npos};
     for (std::size_t from = 0;;) {
         if (next < from)
             next = searched.find('"', from);
-        if (records == 0) {
+        std::size_t line = npos;
+        if (records == 0 && (next == npos || (line = ends.find(held, from)) < next)) {
             // Each line before the next quote's is a record: the chunk goes
             // on past them at once, as it does without a quote.
-            const std::size_t last = ends_.find_last(held, std::min(next, within));
+            const std::size_t last = ends.find_last(held, std::min(next, within));
             if (last != npos && last >= from)
                 cut = from = line_ends::past(held, last);
             if (next == npos)
                 break;
         }
-        const std::size_t end = record_end(work_, held, from, ends_.find(held, from), next, longest_, at_end);
+        if (line == npos || line < from)
+            line = ends.find(held, from);
+        const std::size_t end = record_end(work_, held, from, line, next, longest_, at_end);
         if (end == npos || end >= within)
             break;
         cut = from = line_ends::past(held, end);

@@ -133,9 +133,10 @@ bool fields::read(field& next)
     return true;
 }
 
-std::size_t record_size(std::string_view text, char separator, bool at_end)
+std::size_t record_size(std::string_view text, char separator, bool at_end, std::size_t line_size)
 {
-    std::size_t end = line_end_from(text, 0); // where the line being read ends
+    // Where the line being read ends.
+    std::size_t end = line_size != npos ? line_size : line_end_from(text, 0);
     if (end == npos)
         return at_end ? text.size() : npos;
     std::size_t quote = text.substr(0, end).find('"');
@@ -151,6 +152,11 @@ std::size_t record_size(std::string_view text, char separator, bool at_end)
     // later line end, as a chunk is, ends inside that quote or after the
     // record, so it gives the same.
     std::size_t fallback = end;
+    // The next quote on the line being read: one on a later line matters
+    // only once a quoted field spans to it, and may be far off.
+    const auto next_quote = [&](std::size_t from) {
+        return within.substr(0, end == npos ? within.size() : end).find('"', from);
+    };
     // The record ends with the line being read, which may go past within.
     const auto line_done = [&]() {
         if (end != npos)
@@ -163,7 +169,7 @@ std::size_t record_size(std::string_view text, char separator, bool at_end)
         if (quote == npos || quote > end)
             return line_done();
         if (!opens_field(within, quote, separator)) {
-            quote = within.find('"', quote + 1);
+            quote = next_quote(quote + 1);
             continue;
         }
         std::size_t close = quote + 1;
@@ -201,7 +207,7 @@ std::size_t record_size(std::string_view text, char separator, bool at_end)
         }
         if (spans)
             end = line_end_from(within, after);
-        quote = within.find('"', after + 1);
+        quote = next_quote(after + 1);
     }
 }
 

@@ -230,8 +230,10 @@ private:
 // quote opened on, for judge to report. A comment is a record alone. Where
 // text holds no line end after the record, returns text.size() if at_end
 // (the input's last record), else npos; npos too where text, at most
-// line_limit bytes and not all of the input, does not tell yet.
-std::size_t record_size(std::string_view text, char separator, bool at_end);
+// line_limit bytes and not all of the input, does not tell yet. line_size
+// is where text's first line ends, where the caller has found it already.
+std::size_t record_size(std::string_view text, char separator, bool at_end,
+                        std::size_t line_size = std::string_view::npos);
 
 // Returns the separator that a line which is not blank or a comment fixes
 // for its input: ';' if it holds one outside quotes, else ',' if it holds

@@ -110,6 +110,10 @@ void check_records(const std::vector<record_case>& cases)
         }
         ASSERT_TRUE(c.text.starts_with(*c.record));
         EXPECT_EQ(size, c.record->size());
+        // The same where the caller says where the first line ends.
+        if (const std::size_t line = c.text.find_first_of("\r\n"); line != std::string::npos) {
+            EXPECT_EQ(table::record_size(c.text, c.separator, c.at_end, line), size);
+        }
     }
 }
 
@@ -231,7 +235,8 @@ TEST(Records, AtTheEndOfWhatIsReadUnlessTheInputEnds)
 // at a later line end, with at_end, as a chunk of the input is: over random
 // texts of quotes, separators, blanks and line ends, the record found in a
 // text is found in every such part of it that holds the record, and a part
-// read so far gives it or nothing.
+// read so far gives it or nothing; and the same where the caller says where
+// the first line ends.
 TEST(Records, ATextCutShortGivesTheSameRecord)
 {
     const std::vector<std::string_view> pieces{"\"", "\"", "\"\"", ",",  ";", " ",
@@ -247,6 +252,10 @@ TEST(Records, ATextCutShortGivesTheSameRecord)
             ASSERT_LE(size, text.size()) << "'" << text << "'";
             const std::size_t first = std::min(text.find_first_of("\r\n"), text.size());
             spanning += size > first;
+            if (first < text.size()) {
+                EXPECT_EQ(table::record_size(text, separator, true, first), size)
+                    << "'" << text << "' with its first line's end, separated by '" << separator << "'";
+            }
             for (std::size_t cut = 0; cut <= text.size(); ++cut) {
                 const std::string_view part = std::string_view(text).substr(0, cut);
                 const std::size_t so_far = table::record_size(part, separator, false);
