@@ -477,8 +477,9 @@ std::size_t engine::cut_chunk(std::string_view held, bool at_end, bool& full, st
     std::size_t cut = npos;
     std::size_t next = quote; // the first quote from from on
     // Where held holds no CR, as most inputs do, a line end is found with
-    // one search.
-    const line_ends ends{ends_.cr && (quote != npos || records > 0) && held.find('\r') != npos};
+    // one search; held is searched for one only where records are walked.
+    const bool walked = quote != npos || records > 0;
+    const line_ends ends{ends_.cr && (!walked || held.find('\r') != npos)};
     for (std::size_t from = 0;;) {
         if (next < from)
             next = searched.find('"', from);
