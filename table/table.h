@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: MIT
 
 // The rules of a batch input, apart from any reading or writing, and apart
-// from where a line ends, which is the engine's (parallel/): where a record
-// of several lines ends, how a line falls into fields, what the start of an input settles for the rest of it
+// from where a line ends, which is the engine's (parallel/): how a line
+// falls into fields, what the start of an input settles for the rest of it
 // (its format), and what one line gives. Each function here depends on its
 // arguments alone: once the start of an input has settled its format, its
 // lines can be judged in any order, and each gives the same bytes and the
