@@ -156,7 +156,9 @@ private:
 // format the start of the input settles is its state: while any of it is
 // open, lines are judged one by one in order; once all of it is settled,
 // judging a line depends on the line alone, and the engine shares the lines
-// out.
+// out. A line may be a record of several, as table::record_size finds them:
+// it gives what its first line would, and each further line an empty line,
+// or in append mode the record as it came with the result after it.
 class table_lines final : public parallel::lines {
 public:
     table_lines(const char* program, std::string_view input, const table::settings& settings,
@@ -171,6 +173,7 @@ public:
 
     bool settle(std::string_view line, unsigned long number, std::string& out, std::string& messages) override
     {
+        started_ = true;
         take(line, number, out, messages);
         if (!settled())
             return false;
@@ -223,6 +226,16 @@ public:
         }
         out.resize(written);
         return taken;
+    }
+
+    std::size_t record_size(std::string_view text, std::size_t line_size, bool at_end) const override
+    {
+        // The first line's byte order mark comes before its first field.
+        const std::size_t mark = !started_ && text.starts_with(table::detail::byte_order_mark)
+            ? table::detail::byte_order_mark.size()
+            : 0;
+        const std::size_t size = table::record_size(text.substr(mark), format_.separator, at_end, line_size - mark);
+        return size == std::string_view::npos ? size : mark + size;
     }
 
     void long_line(std::string_view piece, unsigned long number, bool first, bool last, std::string& out,
@@ -320,6 +333,10 @@ private:
     {
         complain(verdict.message, messages);
         put(line, std::string_view(verdict.tail.data(), verdict.tail_size), out, verdict.kept);
+        // A record's further lines each give an empty line, but where it is
+        // written back whole.
+        if (!settings_.append)
+            out.append(line_ends(line), '\n');
     }
 
     // Appends what line gives to out: the line itself in append mode, then
@@ -337,6 +354,26 @@ private:
             tail.remove_suffix(1);
             out.append(line.substr(0, kept)).append(tail).append(line.substr(kept)).push_back('\n');
         }
+    }
+
+    // How many line ends a record holds: LFs, CR-LFs and lone CRs. Most
+    // hold none, which two searches tell: a loop over every byte took
+    // longer.
+    static std::size_t line_ends(std::string_view record)
+    {
+        const auto count = [record](char c) {
+            std::size_t found = 0;
+            for (std::size_t at = record.find(c); at != record.npos; at = record.find(c, at + 1))
+                ++found;
+            return found;
+        };
+        std::size_t ends = count('\n');
+        if (record.find('\r') != record.npos) {
+            ends += count('\r');
+            for (std::size_t at = record.find("\r\n"); at != record.npos; at = record.find("\r\n", at + 2))
+                --ends;
+        }
+        return ends;
     }
 
     void complain(const std::string& message, std::string& messages) const
@@ -364,6 +401,7 @@ private:
     std::string unclear_; // the first number among them that could be grouped
     unsigned long unclear_line_ = 0;
     table::quick_plan plan_; // how lines are judged quickly once the format is settled
+    bool started_ = false; // whether the first line has been taken
 };
 
 // Reads the input open on descriptor to its end and writes what its lines

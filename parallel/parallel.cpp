@@ -56,13 +56,18 @@ constexpr std::size_t most_read_bytes = PARALLEL_READ_BYTES;
 constexpr std::size_t most_read_bytes = 0;
 #endif
 
-// Whole lines of the input, the numbers of the first of them, and what
+constexpr std::size_t npos = std::string_view::npos;
+
+// Whole records of the input, the numbers of the first of them, and what
 // judging them has given so far.
 struct chunk {
     std::string storage; // where text is held when it is a copy of its own
-    std::string_view text; // the lines, each but maybe the input's last ending in LF
+    std::string_view text; // the records, each ending in a line end
     std::size_t judged = 0; // how much of text is judged
     unsigned long next = 0; // the number of the first line not judged
+    // The first double quote of text from where it was last looked for, or
+    // npos: a record of several lines begins only on a line that holds one.
+    std::size_t quote = npos;
     std::string out;
     std::string messages;
     std::atomic<bool> done = false; // whether a worker has finished with it
@@ -152,9 +157,28 @@ struct line_ends {
     }
 };
 
-// Judges the lines of chunk from where it stands until all are judged, their
-// output reaches output_bytes, or the next line is longer than longest, which
-// only the calling thread may take.
+// Returns where the record that starts at from in text ends, where its last
+// line's line end starts: end, where its first line ends (npos where it does
+// not end in text), unless that line holds quote, the first double quote
+// from from on, and work joins lines to it; npos where text does not tell
+// yet; text.size() for the input's last record, with at_end. A first line
+// longer than longest stands alone, and so does a record longer than that.
+std::size_t record_end(const lines& work, std::string_view text, std::size_t from, std::size_t end,
+                       std::size_t quote, std::size_t longest, bool at_end)
+{
+    if (end == npos || quote >= end || end - from > longest)
+        return end;
+    const std::size_t size = work.record_size(text.substr(from), end - from, at_end);
+    // At the end, or with more than a record can hold, a text tells: where
+    // the work says it does not, its first line stands alone.
+    if (size == npos)
+        return !at_end && text.size() - from <= longest ? npos : end;
+    return size > longest || from + size < end ? end : from + size;
+}
+
+// Judges the records of chunk from where it stands until all are judged,
+// their output reaches output_bytes, or the next line is longer than
+// longest, which only the calling thread may take.
 void judge_part(const lines& work, const line_ends& ends, chunk& chunk, std::size_t longest)
 {
     const std::string_view text = chunk.text;
@@ -175,8 +199,17 @@ void judge_part(const lines& work, const line_ends& ends, chunk& chunk, std::siz
         const std::size_t end = std::min(ends_here.find(text, chunk.judged), text.size());
         if (end - chunk.judged > longest)
             return;
-        work.judge(text.substr(chunk.judged, end - chunk.judged), chunk.next++, chunk.out, chunk.messages);
-        chunk.judged = line_ends::past(text, end);
+        // Only a line that holds a quote is asked about: the chunk ends
+        // after a whole record, so what is in it tells.
+        if (chunk.quote < chunk.judged)
+            chunk.quote = text.find('"', chunk.judged);
+        const std::size_t last = chunk.quote < end
+            ? record_end(work, text, chunk.judged, end, chunk.quote, longest, true)
+            : end;
+        const std::string_view record = text.substr(chunk.judged, last - chunk.judged);
+        work.judge(record, chunk.next, chunk.out, chunk.messages);
+        chunk.next += 1 + (last > end ? ends.count(record) : 0);
+        chunk.judged = line_ends::past(text, last);
     }
 }
 
@@ -212,10 +245,17 @@ private:
     // Reads what in holds, or waits for it after writing everything judged
     // so far; returns false at the end of the input or once a write failed.
     bool read();
-    // Hands out the whole lines read: to settle while the start settles,
+    // Hands out the whole records read: to settle while the start settles,
     // then to chunks, which are cut once full or, with all, whatever they
-    // hold. Then takes up a line too long to hold, if one has begun.
-    void hand_out(bool all);
+    // hold; at_end says that no more is to come. Then takes up a line too
+    // long to hold, if one has begun.
+    void hand_out(bool all, bool at_end);
+    // Returns where the chunk that held starts ends: after its last whole
+    // record that ends within chunk_bytes, or in the test build after the
+    // record that makes its count; npos where none does. Sets full where
+    // the chunk is to be put now, and quote to its first double quote, or
+    // npos.
+    std::size_t cut_chunk(std::string_view held, bool at_end, bool& full, std::size_t& quote) const;
     // Hands out the final line of the input, which has no line end.
     void hand_out_last();
     // Passes over an LF that follows a line ended by a CR.
@@ -226,8 +266,9 @@ private:
     // Takes the bytes from begin_ on as part of a line too long to hold.
     void take_long_line(bool at_end);
     // Puts the size bytes from begin_ on as the next chunk, to be judged here
-    // or by a worker, and moves begin_ past them.
-    void put_chunk(std::size_t size);
+    // or by a worker, and moves begin_ past them; quote is their first
+    // double quote, or npos.
+    void put_chunk(std::size_t size, std::size_t quote);
     // Judges and writes every chunk put so far and flushes out.
     void drain();
     // Writes the chunks put so far in order: every one before until, waiting
@@ -251,7 +292,7 @@ private:
     outcome outcome_;
 
     // The input read and not yet handed out, from begin_ to end_; begin_ is
-    // always at the start of a line. It grows to most_held_ at most.
+    // always at the start of a record. It grows to most_held_ at most.
     std::string buffer_;
     const std::size_t most_held_;
     std::size_t begin_ = 0;
@@ -290,9 +331,9 @@ private:
 outcome engine::run()
 {
     while (read())
-        hand_out(false);
+        hand_out(false, false);
     if (outcome_.written) {
-        hand_out(true);
+        hand_out(true, true);
         if (in_long_line_)
             take_long_line(true);
         else
@@ -313,7 +354,7 @@ bool engine::read()
         return false;
     std::streamsize ready = in_.in_avail();
     if (ready == 0) {
-        hand_out(true);
+        hand_out(true, false);
         drain();
         if (!outcome_.written)
             return false;
@@ -361,7 +402,7 @@ void engine::pass_line_end(std::string_view held, std::size_t end)
     begin_ += line_ends::past(held, end);
 }
 
-void engine::hand_out(bool all)
+void engine::hand_out(bool all, bool at_end)
 {
     skip_lf();
     if (in_long_line_) {
@@ -372,43 +413,46 @@ void engine::hand_out(bool all)
     for (;;) {
         skip_lf();
         const std::string_view held(buffer_.data() + begin_, end_ - begin_);
+        // Where the record at begin_ ends, if held holds all of it and a
+        // line end after it; and where its first line ends.
+        std::size_t line = npos;
+        const auto first_record = [&] {
+            line = ends_.find(held, 0);
+            const std::size_t quote = line == npos ? npos : held.substr(0, line).find('"');
+            const std::size_t end = record_end(work_, held, 0, line, quote, longest_, at_end);
+            return end < held.size() && end <= longest_ ? end : npos;
+        };
         if (!settled_) {
-            const std::size_t end = ends_.find(held, 0);
-            if (end == held.npos || end > longest_)
+            const std::size_t end = first_record();
+            if (end == npos)
                 break;
-            settled_ = work_.settle(held.substr(0, end), line_++, out_now_, messages_now_);
+            const std::string_view record = held.substr(0, end);
+            settled_ = work_.settle(record, line_, out_now_, messages_now_);
+            line_ += 1 + (end > line ? ends_.count(record) : 0);
             pass_line_end(held, end);
             if (out_now_.size() + messages_now_.size() >= output_bytes && !write(out_now_, messages_now_))
                 return;
             continue;
         }
-        // The end of the chunk: after its last whole line within
-        // chunk_bytes, or in the test build after the line that makes its
-        // count; or, where none ends there, after one line held whole.
-        const std::size_t within = std::min(held.size(), chunk_bytes);
-        std::size_t cut = held.npos;
-        bool full = held.size() >= chunk_bytes;
-        if (most_chunk_lines > 0) {
-            std::size_t wanted = 1 + put_ % std::max<std::size_t>(most_chunk_lines, 1);
-            for (std::size_t at = ends_.find(held, 0); at < within; at = ends_.find(held, cut)) {
-                cut = line_ends::past(held, at);
-                if (--wanted == 0) {
-                    full = true;
-                    break;
-                }
-            }
-        } else if (const std::size_t last = ends_.find_last(held, within); last != held.npos) {
-            cut = line_ends::past(held, last);
-        }
+        // The end of the chunk as cut_chunk finds it, or, where no record
+        // ends within a chunk, after one held whole. A chunk that cannot be
+        // full yet is not cut before it has to be: each cut searches it for
+        // quotes, and a pipe may bring it in many small reads.
+        if (most_chunk_lines == 0 && held.size() < chunk_bytes && !all)
+            break;
+        bool full = false;
+        std::size_t quote = npos;
+        std::size_t cut = cut_chunk(held, at_end, full, quote);
         if (!full && !all)
             break;
-        if (cut == held.npos) {
-            const std::size_t end = ends_.find(held, 0);
-            if (end == held.npos || end > longest_)
+        if (cut == npos) {
+            const std::size_t end = first_record();
+            if (end == npos)
                 break;
             cut = line_ends::past(held, end);
+            quote = held.substr(0, cut).find('"');
         }
-        put_chunk(cut);
+        put_chunk(cut, quote);
         if (!outcome_.written)
             return;
     }
@@ -425,6 +469,50 @@ void engine::hand_out(bool all)
     }
 }
 
+std::size_t engine::cut_chunk(std::string_view held, bool at_end, bool& full, std::size_t& quote) const
+{
+    const std::size_t within = std::min(held.size(), chunk_bytes);
+    full = held.size() >= chunk_bytes;
+    // Quotes past within are no chunk's business: a record whose first line
+    // ends there is not in it.
+    const std::string_view searched = held.substr(0, within);
+    quote = searched.find('"');
+    std::size_t records = most_chunk_lines > 0 ? 1 + put_ % std::max<std::size_t>(most_chunk_lines, 1) : 0;
+    std::size_t cut = npos;
+    std::size_t next = quote; // the first quote from from on
+    // Where held holds no CR, as most inputs do, a line end is found with
+    // one search; held is searched for one only where records are walked.
+    const bool walked = quote != npos || records > 0;
+    const line_ends ends{ends_.cr && (!walked || held.find('\r') != npos)};
+    for (std::size_t from = 0;;) {
+        if (next < from)
+            next = searched.find('"', from);
+        std::size_t line = npos;
+        if (records == 0 && (next == npos || (line = ends.find(held, from)) < next)) {
+            // Each line before the next quote's is a record: the chunk goes
+            // on past them at once, as it does without a quote.
+            const std::size_t last = ends.find_last(held, std::min(next, within));
+            if (last != npos && last >= from)
+                cut = from = line_ends::past(held, last);
+            if (next == npos)
+                break;
+        }
+        if (line == npos || line < from)
+            line = ends.find(held, from);
+        const std::size_t end = record_end(work_, held, from, line, next, longest_, at_end);
+        if (end == npos || end >= within)
+            break;
+        cut = from = line_ends::past(held, end);
+        if (records > 0 && --records == 0) {
+            full = true;
+            break;
+        }
+    }
+    if (quote >= cut)
+        quote = cut != npos && cut > within ? held.substr(0, cut).find('"', within) : npos;
+    return cut;
+}
+
 void engine::hand_out_last()
 {
     skip_lf();
@@ -434,7 +522,9 @@ void engine::hand_out_last()
     drain();
     if (!outcome_.written)
         return;
-    work_.last(std::string_view(buffer_.data() + begin_, end_ - begin_), line_++, out_now_, messages_now_);
+    const std::string_view record(buffer_.data() + begin_, end_ - begin_);
+    work_.last(record, line_, out_now_, messages_now_);
+    line_ += 1 + ends_.count(record);
     begin_ = end_;
     write(out_now_, messages_now_);
 }
@@ -459,7 +549,7 @@ void engine::take_long_line(bool at_end)
     write(out_now_, messages_now_);
 }
 
-void engine::put_chunk(std::size_t size)
+void engine::put_chunk(std::size_t size, std::size_t quote)
 {
     // What this thread judged comes before any chunk.
     if (!write(out_now_, messages_now_))
@@ -472,6 +562,7 @@ void engine::put_chunk(std::size_t size)
         here.text = text;
         here.judged = 0;
         here.next = line_;
+        here.quote = quote;
         finish_here(here);
         // Counted as they were judged, unless a write failed on the way.
         line_ = here.next;
@@ -499,6 +590,7 @@ void engine::put_chunk(std::size_t size)
     next.text = std::string_view(next.storage.data(), size);
     next.judged = 0;
     next.next = line_;
+    next.quote = quote;
     next.done = false;
     line_ += ends_.count(next.text);
     ++put_;

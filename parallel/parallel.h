@@ -21,7 +21,9 @@ namespace parallel {
 // their line end: an LF, and where setup::cr_ends_lines says so a CR-LF or a
 // lone CR too (otherwise a CR is part of the line). Each call appends what the
 // line gives to out, for standard output, and any message to messages, as
-// whole lines of text, for standard error.
+// whole lines of text, for standard error. A line may be a record of several
+// lines, as record_size says, handed over whole with the line ends inside it
+// and numbered by its first line; each of its lines is counted.
 class lines {
 public:
     lines() = default;
@@ -61,6 +63,26 @@ public:
         return 0;
     }
 
+    // Returns the size of the record that starts text, whose first line is
+    // line_size bytes long and holds a double quote: up to the line end of
+    // its last line, not counting that line end. Where text holds no line
+    // end after the record, returns text.size() if at_end (the input's
+    // last record), else npos; npos too where text, at most setup::longest
+    // bytes and not all of the input, does not tell yet. A record longer
+    // than setup::longest is taken as its first line alone. What it returns
+    // must depend only on the bytes up to the record's end and on the
+    // settled start, and must be the same, with at_end, for text cut short
+    // after the line end of any later record: a chunk ends there. Where it is
+    // called, and what it may change, as for judge; on the calling thread
+    // while the start settles, after every line before text is settled.
+    // This one takes every line as a record of its own.
+    virtual std::size_t record_size(std::string_view text, std::size_t line_size, bool at_end) const
+    {
+        (void)text;
+        (void)at_end;
+        return line_size;
+    }
+
     // Takes line number, longer than setup::longest, on the calling thread
     // and after every line before it: piece by piece as it is read, or whole
     // where it happened to fit in a chunk. first is true for the piece that
@@ -97,12 +119,13 @@ struct outcome {
     bool complained = false; // whether any line gave a message
 };
 
-// Reads in to its end, hands each line to work as lines describes, and writes
-// what the lines give to out and their messages to messages, both in input
-// order and each chunk's messages after its output. Before a read that may
-// wait (where in.in_avail() is 0), every line read so far is judged and
-// written and out is flushed, so a program feeding one line at a time gets
-// its answer before it sends the next. So where in.in_avail() is not 0,
+// Reads in to its end, hands each line (or record) to work as lines
+// describes, and writes what the lines give to out and their messages to
+// messages, both in input order and each chunk's messages after its output.
+// Before a read that may wait (where in.in_avail() is 0), every line read so
+// far is judged and written and out is flushed, but for a record that may
+// still go on, so a program feeding one line at a time gets its answer
+// before it sends the next. So where in.in_avail() is not 0,
 // in.sgetn(s, n) must give at least one byte without waiting and never wait
 // to fill n, and it gives 0 only at the end of the input or after a failed
 // read. Worker threads start only once the input holds more than one

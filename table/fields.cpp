@@ -2,13 +2,49 @@
 // SPDX-License-Identifier: MIT
 
 // How a line falls into fields: the separator, quotes, and where a field
-// begins and ends.
+// begins and ends; and where a record of several lines ends.
 
 #include "table.h"
 
 namespace table {
 
 using detail::is_blank;
+
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+// Returns where the line that holds from ends: at its first LF or CR from
+// from on, or npos.
+std::size_t line_end_from(std::string_view text, std::size_t from)
+{
+    const std::size_t lf = text.find('\n', from);
+    const std::size_t cr = text.substr(0, lf).find('\r', from);
+    return cr != npos ? cr : lf;
+}
+
+// Whether c separates fields by separator, or by any character that could
+// become the separator where it is 0, as separator_of sees them.
+bool separates(char c, char separator)
+{
+    if (separator == 0)
+        return is_blank(c) || c == ',' || c == ';';
+    return separator == ' ' ? is_blank(c) : c == separator;
+}
+
+// Whether the quote at at opens a field, as fields reads the record that
+// text starts: at the record's start, or after a separator and blanks.
+bool opens_field(std::string_view text, std::size_t at, char separator)
+{
+    // Blanks that separate are themselves where a field starts.
+    if (separator == 0 || separator == ' ')
+        return at == 0 || separates(text[at - 1], separator);
+    while (at > 0 && is_blank(text[at - 1]) && text[at - 1] != separator)
+        --at;
+    return at == 0 || text[at - 1] == separator;
+}
+
+}
 
 std::string field::unquoted() const
 {
@@ -95,6 +131,84 @@ bool fields::read(field& next)
         done_ = true;
     at_ = end + 1;
     return true;
+}
+
+std::size_t record_size(std::string_view text, char separator, bool at_end, std::size_t line_size)
+{
+    // Where the line being read ends.
+    std::size_t end = line_size != npos ? line_size : line_end_from(text, 0);
+    if (end == npos)
+        return at_end ? text.size() : npos;
+    std::size_t quote = text.substr(0, end).find('"');
+    if (quote == npos || end > line_limit || detail::is_comment(text.substr(0, end)))
+        return end;
+    // A record of several lines ends within line_limit bytes, so the byte
+    // after them is the last that can tell; whole says that nothing past
+    // within is still to come that could.
+    const std::string_view within = text.substr(0, line_limit + 1);
+    const bool whole = at_end || text.size() > line_limit;
+    // Where the record ends if a quote proves stray: at the end of the line
+    // of the last quote found open at its line end. A text cut short at a
+    // later line end, as a chunk is, ends inside that quote or after the
+    // record, so it gives the same.
+    std::size_t fallback = end;
+    // The next quote on the line being read: one on a later line matters
+    // only once a quoted field spans to it, and may be far off.
+    const auto next_quote = [&](std::size_t from) {
+        return within.substr(0, end == npos ? within.size() : end).find('"', from);
+    };
+    // The record ends with the line being read, which may go past within.
+    const auto line_done = [&]() {
+        if (end != npos)
+            return end;
+        if (!whole)
+            return npos;
+        return text.size() <= line_limit ? text.size() : fallback;
+    };
+    for (;;) {
+        if (quote == npos || quote > end)
+            return line_done();
+        if (!opens_field(within, quote, separator)) {
+            quote = next_quote(quote + 1);
+            continue;
+        }
+        std::size_t close = quote + 1;
+        for (;;) {
+            close = within.find('"', close);
+            if (close == npos || close + 1 == within.size() || within[close + 1] != '"')
+                break;
+            close += 2;
+        }
+        if (!whole && close == npos)
+            return npos;
+        const bool spans = end != npos && (close == npos || close > end);
+        if (spans)
+            fallback = end;
+        if (close == npos)
+            return spans ? fallback : line_done();
+        std::size_t after = close + 1;
+        if (separator != ' ' && separator != 0) {
+            while (after < within.size() && is_blank(within[after]) && within[after] != separator)
+                ++after;
+        }
+        // A quote that is the last byte read may yet be doubled.
+        if (after == within.size()) {
+            if (!whole)
+                return npos;
+            return text.size() <= line_limit ? text.size() : fallback;
+        }
+        const char next = within[after];
+        if (next == '\n' || next == '\r')
+            return after;
+        if (!separates(next, separator)) {
+            // Text after the closing quote: fields stops there, so nothing
+            // after it on the line opens a field.
+            return spans ? fallback : line_done();
+        }
+        if (spans)
+            end = line_end_from(within, after);
+        quote = next_quote(after + 1);
+    }
 }
 
 char separator_of(std::string_view line)

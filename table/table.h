@@ -149,7 +149,9 @@ struct verdict {
 // Judges line number number (counted from 1) of the input named input (""
 // for standard input), whose earlier lines left format, as settings ask.
 // The line is what came before its line end, a byte order mark at the start
-// of line 1 included, and at most line_limit bytes.
+// of line 1 included, and at most line_limit bytes; or a record, whose
+// number is its first line's, as record_size finds it, with the line ends
+// inside its quotes.
 verdict judge(std::string_view line, unsigned long number, const format& format, std::string_view input,
               const settings& settings);
 
@@ -259,7 +261,8 @@ struct field {
 
 // Reads the fields of one line in turn, by the separator of its input: only
 // that character separates fields (for ' ', any run of blanks), with blanks
-// around it trimmed, and a field in double quotes may hold it.
+// around it trimmed, and a field in double quotes may hold it, and line
+// ends too, where the line is a record.
 class fields {
 public:
     enum class fault { none, open_quote, after_quote };
@@ -282,6 +285,24 @@ private:
     bool done_ = false;
     fault fault_ = fault::none;
 };
+
+// Returns the size of the record that starts text, up to the line end (LF,
+// CR-LF or lone CR) of its last line, not counting it: its first line, or
+// more where a quoted field holds line ends, read as fields reads a record
+// with separator (or, where it is 0, with a field starting after any
+// character that could separate, as separator_of sees them). A quote that
+// opens a field and is open at its line end makes the record go on only
+// where it closes within line_limit bytes of the record's start, followed
+// by the separator (blanks before it allowed), the line end or the end of
+// the input, and where the record is at most line_limit bytes; else the
+// quote is a stray one, and the record ends with the line the last such
+// quote opened on, for judge to report. A comment is a record alone. Where
+// text holds no line end after the record, returns text.size() if at_end
+// (the input's last record), else npos; npos too where text, at most
+// line_limit bytes and not all of the input, does not tell yet. line_size
+// is where text's first line ends, where the caller has found it already.
+std::size_t record_size(std::string_view text, char separator, bool at_end,
+                        std::size_t line_size = std::string_view::npos);
 
 // Returns the separator that a line which is not blank or a comment fixes
 // for its input: ';' if it holds one outside quotes, else ',' if it holds

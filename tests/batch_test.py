@@ -12,6 +12,8 @@ CALC_JOBS, where set, is the number of jobs every batch run here asks for
 (-j) unless it asks for its own; the test build of the programs, whose
 chunks are of one to three lines, runs this file with 1 and with 4."""
 
+import csv
+import io
 import os
 import random
 import re
@@ -503,6 +505,183 @@ class BadLines(unittest.TestCase):
                 self.assertEqual(status, 1 if err else 0)
 
 
+def quoted(text):
+    """text as a quoted field, each quote doubled."""
+    return '"' + text.replace('"', '""') + '"'
+
+
+def undo_console(out):
+    """The bytes the program wrote, before a Windows console's text mode made
+    each LF a CR-LF."""
+    return out.replace(b"\r\n", b"\n") if WINDOWS else out
+
+
+# Bodies, each with the escape velocity printed for it.
+BODIES = [("Earth", "5.972e24", "6371", "11.1824"), ("Moon", "7.342e22", "1737.4", "2.3743"),
+          ("Sun", "1.989e30", "696340", "617.283"), ("Io", "8.93e22", "1821.6", "2.55727")]
+
+
+class Records(unittest.TestCase):
+    """Records whose quoted fields hold line ends, as spreadsheets write a
+    cell with line breaks."""
+
+    def table(self, breaks, row_end):
+        """A table of BODIES with notes whose line breaks are breaks, rows
+        ended by row_end; returns its rows, each a list of fields, and the
+        table's records as written, each followed by row_end in its text."""
+        notes = [f"triaxial radii (km):{breaks}1829.4, 1819.4, 1815.7, JPL",
+                 f"two{breaks}{breaks}breaks, one line empty",
+                 f'say {breaks}"hi" and "bye"',
+                 "on one line"]
+        rows = [["body", "mass_kg", "radius_km", "notes"]]
+        rows += [[body, mass, radius, note] for (body, mass, radius, _), note in zip(BODIES, notes)]
+        # A name that spans lines too.
+        rows.append([f"Sun{breaks}(the star)", "1.989e30", "696340", ""])
+        records = [",".join(quoted(field) if '"' in field or "\n" in field or "\r" in field else field
+                            for field in row) for row in rows]
+        return rows, records, "".join(record + row_end for record in records)
+
+    def test_append_reads_back_as_the_same_rows_with_the_result(self):
+        results = ["escape_velocity_km_s"] + [printed for *_, printed in BODIES] + ["617.283"]
+        for breaks in ("\n", "\r\n", "\r"):
+            for row_end in ("\n", "\r\n"):
+                rows, records, text = self.table(breaks, row_end)
+                with self.subTest(breaks=breaks, row_end=row_end):
+                    self.assertEqual(list(csv.reader(io.StringIO(text, newline=""))), rows)
+                    status, out, err = run(SKYREND, text.encode(), ["--batch", "--append", "-f", "2,3"])
+                    self.assertEqual((status, err), (0, b""))
+                    back = list(csv.reader(io.StringIO(undo_console(out).decode(), newline="")))
+                    self.assertEqual(back, [row + [result] for row, result in zip(rows, results)])
+                    # Byte for byte, each record as it came.
+                    self.assertEqual(undo_console(out), "".join(
+                        f"{record},{result}\n" for record, result in zip(records, results)).encode())
+
+    def test_one_output_line_for_each_input_line(self):
+        for breaks in ("\n", "\r\n", "\r"):
+            rows, _, text = self.table(breaks, "\n")
+            with self.subTest(breaks=breaks):
+                status, out, err = run(SKYREND, text.encode(), ["--batch", "-f", "2,3"])
+                self.assertEqual((status, err), (0, b""))
+                # A record's result on its first line, an empty line for each
+                # further one.
+                expected = ["escape_velocity_km_s"]
+                for row, (*_, printed) in zip(rows[1:], BODIES + [(None, None, None, "617.283")]):
+                    expected += [printed] + [""] * "".join(row).count(breaks)
+                self.assertEqual(out, as_written(lines(expected)))
+                self.assertEqual(len(out.splitlines()), len(text.encode().splitlines()))
+
+    def test_a_message_names_the_record_s_first_line(self):
+        data = b'body,m,r\nEarth,5.972e24,6371\n"Mars\nthe red",6.417e23,n/a\nMoon,7.342e22,1737.4\n"a\nb\nc",1\n'
+        status, out, err = run(SKYREND, data)
+        self.assertEqual(status, 1)
+        self.assertEqual(out, as_written(lines(["escape_velocity_km_s", "11.1824", "", "", "2.3743", "", "", ""])))
+        self.assertEqual(err, messages(SKYREND, ["3: field 3 ('n/a') is not a number",
+                                                 "6: 2 fields, expected 3 as on line 1"]))
+
+    def test_a_stray_quote_costs_one_row(self):
+        good = [f"{body},{mass},{radius}" for body, mass, radius, _ in BODIES]
+        printed = [printed for *_, printed in BODIES]
+        many = good * 5000  # past the line limit
+        cases = [  # what follows the header: the lines, the results, the messages
+            # Never closed.
+            (['"Probe,1,2'] + good, [""] + printed, ["2: field 1 has a quote left open at the line end"]),
+            (['Probe,"1,2'] + good, [""] + printed, ["2: field 2 has a quote left open at the line end"]),
+            # Closed, but with text after the closing quote.
+            (['"Probe,1,2', 'x" y,5.972e24,6371'] + good, ["", "11.1824"] + printed,
+             ["2: field 1 has a quote left open at the line end"]),
+            # Closed past the line limit.
+            (['"Probe,1,2'] + many + ['x",5.972e24,6371'], [""] + printed * 5000 + ["11.1824"],
+             ["2: field 1 has a quote left open at the line end"]),
+            # A quote inside a field opens nothing.
+            (['Probe 5",5.972e24,6371', 'x",1.989e30,696340'], ["11.1824", "617.283"], []),
+        ]
+        for data, out, err in cases:
+            with self.subTest(data=data[:3]):
+                self.assertEqual(run(SKYREND, lines(["body,m,r"] + data)),
+                                 (1 if err else 0, as_written(lines(["escape_velocity_km_s"] + out)),
+                                  messages(SKYREND, err)))
+
+    def test_before_and_after_the_separator_is_settled(self):
+        # The first line that is not blank or a comment may be a record: a
+        # field starts after any character that could separate.
+        cases = [  # the input, the lines written
+            ('"a\nb";5,972E+24;6371\n', ["11,1824", ""]),
+            ('x "a\nb" 5.972e24 6371\n', ["11.1824", ""]),
+            ('x, "a\nb" , 5.972e24,6371\n', ["11.1824", ""]),
+            ('# "a\n\n"x\ny",5.972e24,6371\n', ["", "", "11.1824", ""]),
+            ("\ufeff\"a\nb\",5.972e24,6371\n", ["11.1824", ""]),
+            ('"a\nb",5.972e24,6371', ["11.1824", ""]),
+            ('5.972e24,6371\n"a\nb"\n', ["11.1824", "", ""]),
+        ]
+        for data, out in cases:
+            with self.subTest(data=data):
+                status, got, err = run(SKYREND, data.encode())
+                self.assertEqual(got, as_written(lines(out)))
+                self.assertEqual(status, 1 if err else 0)
+
+    def test_a_trickled_pipe_gives_what_a_file_gives(self):
+        # Bytes sent a few at a time, with pauses that the program sees as a
+        # read that would wait, inside records and line ends too: the same
+        # output, messages and status as from a file, the last record too,
+        # which no line end follows.
+        _, _, text = self.table("\r\n", "\r\n")
+        data = (text + '"stray,1,2\r\nEarth,5.972e24,6371\r' + text.replace("\r\n", "\n")
+                + '"Earth\rthe last",5.972e24,6371,"x\r\ny"').encode()
+        for options in (["--batch", "-f", "2,3"], ["--batch", "-a", "-f", "2,3"]):
+            with self.subTest(options=options):
+                child = subprocess.Popen(argv(SKYREND) + with_jobs(options), stdin=subprocess.PIPE,
+                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
+                try:
+                    rng = random.Random(5)
+                    at = 0
+                    while at < len(data):
+                        size = rng.randrange(1, 8)
+                        child.stdin.write(data[at:at + size])
+                        child.stdin.flush()
+                        at += size
+                        time.sleep(0.002)
+                    child.stdin.close()
+                    out, err = child.stdout.read(), child.stderr.read()
+                    status = child.wait(timeout=60)
+                finally:
+                    child.kill()
+                    child.wait()
+                    child.stdout.close()
+                    child.stderr.close()
+                self.assertEqual((status, out, err), run_redirected(SKYREND, data, options))
+                if "-a" in options:
+                    self.assertTrue(out.endswith(as_written(b'"Earth\rthe last",5.972e24,6371,"x\r\ny",11.1824\n')))
+
+    def test_an_answer_waits_for_the_record_to_end(self):
+        # A record's first line sent alone gets no answer while the program
+        # waits for more; its last line does.
+        child = subprocess.Popen(argv(SKYREND) + with_jobs(["--batch", "-a", "-f", "2,3"]), stdin=subprocess.PIPE,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
+        try:
+            def answer(line, wanted):
+                child.stdin.write(line)
+                child.stdin.flush()
+                seen, deadline = b"", time.monotonic() + (30 if wanted else 0.5)
+                while len(seen) < len(wanted) or not wanted:
+                    if time.monotonic() > deadline:
+                        break
+                    if select.select([child.stdout], [], [], 0.05)[0]:
+                        seen += os.read(child.stdout.fileno(), 65536)
+                return seen
+            self.assertEqual(answer(b"Earth,5.972e24,6371\n", as_written(b"Earth,5.972e24,6371,11.1824\n")),
+                             as_written(b"Earth,5.972e24,6371,11.1824\n"))
+            self.assertEqual(answer(b'"Io,\n', b""), b"")
+            self.assertEqual(answer(b'moon",8.93e22,1821.6\n', as_written(b'"Io,\nmoon",8.93e22,1821.6,2.55727\n')),
+                             as_written(b'"Io,\nmoon",8.93e22,1821.6,2.55727\n'))
+            child.stdin.close()
+            self.assertEqual(child.wait(timeout=30), 0)
+        finally:
+            child.kill()
+            child.wait()
+            child.stdout.close()
+            child.stderr.close()
+
+
 class Files(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory()
@@ -673,17 +852,31 @@ class Streams(unittest.TestCase):
                                    [line] + [b"1" * 1000000] * megabytes + [b"\n", line], result)
                     self.assertLess(long - short, 4 * 1024, f"{short} kB for short lines, {long} kB with a long one")
 
-def catalogue(lines, seed, separator=","):
+def catalogue(lines, seed, separator=",", records=None):
     """A large generated input for skyrend with every kind of line spread
     through it: a header, good lines, bad lines, comments, blank lines, CR-LF
     line ends, lines beyond the length limit, and a last line with no line
-    end; with separator ";", the numbers have decimal commas."""
+    end; with separator ";", the numbers have decimal commas. Given a list
+    as records, names that span lines in quotes too, some near and past the
+    length limit, and stray quotes; each record that is one is noted in
+    records, as (the number of its first line, how many more it has)."""
     rng = random.Random(seed)
     sep = separator.encode()
     parts = [b"# bodies\n", b"\n", b"name" + sep + b"mass" + sep + b"radius\r\n"]
+    line = 4
     for i in range(lines):
         kind = rng.random()
-        if kind < 0.02:
+        if records is not None and rng.random() < 0.2:
+            breaks = rng.choice([b"\n", b"\r\n", b"\r"])
+            names = [f"body {i}".encode() * rng.randrange(1, 3 if kind > 0.01 else 9000)
+                     for _ in range(rng.randrange(1, 5))]
+            opened = rng.choice([b'"', b'"', b' "', b'x"'])
+            closed = rng.choice([b'"', b'"', b'" ', b'"x', b""])
+            parts.append(opened + breaks.join(names) + closed + sep + b"5" + sep + b"6371")
+            if opened != b'x"' and closed in (b'"', b'" ') and len(parts[-1]) <= 65536:
+                records.append((line, len(names) - 1))
+            line += len(names) - 1
+        elif kind < 0.02:
             parts.append(rng.choice([b"4.867e24 n/a", b"1e39" + sep + b"5", b"5" + sep + b"6371" + sep + b"1",
                                      b"-5" + sep + b"5", b"x" * rng.randrange(1, 200)]))
         elif kind < 0.03:
@@ -698,6 +891,7 @@ def catalogue(lines, seed, separator=","):
                 mass, radius = mass.replace(".", ","), radius.replace(".", ",")
             parts.append(f"body {i}".encode() + sep + mass.encode() + sep + radius.encode())
         parts.append(b"\r\n" if rng.random() < 0.1 else b"\n")
+        line += 1
     parts.append(b"last" + sep + b"5" + sep + b"6371")
     return b"".join(parts)
 
@@ -719,6 +913,31 @@ class Jobs(unittest.TestCase):
                 self.assertGreater(err.count(b"longer than 65536 bytes"), 30)
             for jobs in (2, 3, 8):
                 with self.subTest(separator=separator, jobs=jobs):
+                    self.assertEqual(runs[jobs][0], status)
+                    self.assertTrue(runs[jobs][1] == out, "standard output differs")
+                    self.assertTrue(runs[jobs][2] == err, "standard error differs")
+
+    @unittest.skipIf(JOBS, "the test build, whose tiny chunks the records here meet already")
+    def test_records_the_same_with_any_number_of_jobs(self):
+        # Each record's result on its first line, as a line of its numbers
+        # alone gives it, and an empty line for each further one.
+        result = run(SKYREND, b"5,6371\n")[1].strip()
+        records = []
+        data = catalogue(30000, 12, records=records)
+        self.assertGreater(len(records), 1000)
+        for options in ([], ["-a"]):
+            runs = {jobs: run(SKYREND, data, ["--batch", "-j", str(jobs)] + options) for jobs in (1, 2, 3, 8)}
+            status, out, err = runs[1]
+            with self.subTest(options=options):
+                self.assertEqual(status, 1)
+                self.assertGreater(err.count(b"quote left open"), 100)
+                if not options:
+                    written = undo_console(out).split(b"\n")
+                    self.assertEqual(len(written), len(data.splitlines()) + 1, "a line for each line")
+                    for first, more in records:
+                        self.assertEqual(written[first - 1:first + more], [result] + [b""] * more, f"line {first}")
+            for jobs in (2, 3, 8):
+                with self.subTest(options=options, jobs=jobs):
                     self.assertEqual(runs[jobs][0], status)
                     self.assertTrue(runs[jobs][1] == out, "standard output differs")
                     self.assertTrue(runs[jobs][2] == err, "standard error differs")

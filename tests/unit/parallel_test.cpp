@@ -3,7 +3,8 @@
 
 // The engine of batch mode's jobs, on lines whose judgement is easy to tell
 // from the output: the same output and messages, in input order, with any
-// number of jobs; the start settled line by line; long lines in pieces;
+// number of jobs; the start settled line by line; records of several lines
+// handed over whole, across chunks and reads; long lines in pieces;
 // output flushed before a read that may wait; a failed write stopping it;
 // and no waking lost by the place where its threads sleep.
 // Built twice: as the programs have it, and with the test build's chunks of
@@ -40,12 +41,63 @@ std::size_t many(std::size_t lines)
     return lines / scale;
 }
 
+constexpr std::size_t npos = std::string_view::npos;
+
+// The tests' records: a line that starts with '"' and does not end with one
+// goes on through the first later line that ends with one, where that comes
+// within longest bytes of its start; else it stands alone, as it does where
+// the input ends first. Lines end as cr says. What lines::record_size
+// returns.
+std::size_t quoted_record(std::string_view text, std::size_t line_size, bool at_end, std::size_t longest, bool cr)
+{
+    if (!text.starts_with('"') || (line_size > 1 && text[line_size - 1] == '"'))
+        return line_size;
+    for (std::size_t from = line_size; from < text.size() && from <= longest;) {
+        from += text.substr(from).starts_with("\r\n") ? 2 : 1;
+        const std::size_t end = cr ? text.find_first_of("\r\n", from) : text.find('\n', from);
+        if (end == npos) {
+            if (!at_end)
+                return text.size() > longest ? line_size : npos;
+            return text.size() <= longest && text.ends_with('"') && from < text.size() ? text.size() : line_size;
+        }
+        if (end > longest)
+            return line_size;
+        if (end > from && text[end - 1] == '"')
+            return end;
+        from = end;
+    }
+    return at_end || text.size() > longest ? line_size : npos;
+}
+
+// How many line ends text holds, ended as cr says.
+std::size_t line_ends_in(std::string_view text, bool cr)
+{
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\n' || (cr && text[at] == '\r' && !text.substr(at).starts_with("\r\n")))
+            ++count;
+    }
+    return count;
+}
+
 // Lines as they would be judged one after another: each gives its number
 // and its bytes back, a line starting with '!' gives a message as well, and
-// the start is settled by the first line starting with '='. Every call is
-// noted, with the thread it came on.
+// the start is settled by the first line starting with '='; records are
+// quoted_record's. Every call is noted, with the thread it came on.
 class echo final : public parallel::lines {
 public:
+    explicit echo(std::size_t longest_line = 100, bool cr_ends_lines = false)
+        : longest(longest_line)
+        , cr(cr_ends_lines)
+    {
+    }
+
+    std::size_t record_size(std::string_view text, std::size_t line_size, bool at_end) const override
+    {
+        EXPECT_NE(std::string_view(text.data(), line_size).find('"'), npos);
+        return quoted_record(text, line_size, at_end, longest, cr);
+    }
+
     bool settle(std::string_view line, unsigned long number, std::string& out, std::string& messages) override
     {
         EXPECT_EQ(std::this_thread::get_id(), caller);
@@ -96,17 +148,28 @@ public:
     bool settled = false;
     mutable std::mutex threads_mutex;
     mutable std::set<std::thread::id> threads;
+    std::size_t longest; // for its records, the engine's longest line
+    bool cr; // for its records, whether CRs end lines
 };
 
-// What echo gives for input, judged line by line here, with longest as the
-// engine's longest line and lines ended as cr says.
-std::pair<std::string, std::string> expected(std::string_view input, std::size_t longest, bool cr = false)
+// What echo gives for input, judged line by line (record by record) here,
+// with longest as the engine's longest line and lines ended as cr says; with
+// at_end false, for as much of input as tells, as it is read so far.
+std::pair<std::string, std::string> expected(std::string_view input, std::size_t longest, bool cr = false,
+                                             bool at_end = true)
 {
     std::string out, messages;
     bool settled = false;
     unsigned long number = 1;
     while (!input.empty()) {
-        const std::size_t end = std::min(cr ? input.find_first_of("\r\n") : input.find('\n'), input.size());
+        std::size_t end = std::min(cr ? input.find_first_of("\r\n") : input.find('\n'), input.size());
+        if (!at_end && end == input.size())
+            break;
+        if (end <= longest && input.starts_with('"')) {
+            end = quoted_record(input, end, at_end, longest, cr);
+            if (end == npos)
+                break;
+        }
         const std::string_view line = input.substr(0, end);
         if (line.size() > longest) {
             out += std::to_string(number) + ":" + std::string(line) + " (long)\n";
@@ -126,7 +189,7 @@ std::pair<std::string, std::string> expected(std::string_view input, std::size_t
         if (cr && end + 1 < input.size() && input[end] == '\r' && input[end + 1] == '\n')
             ++next;
         input.remove_prefix(next);
-        ++number;
+        number += 1 + line_ends_in(line, cr);
     }
     return {out, messages};
 }
@@ -305,9 +368,9 @@ protected:
             std::string sent;
             for (std::size_t i = 0; i < next_; ++i)
                 sent += parts_[i];
-            // Everything up to the last LF sent is answered.
-            sent.erase(sent.rfind('\n') + 1);
-            const std::string answered = expected(sent, 100).first;
+            // Everything sent that tells is answered: each line that has
+            // ended, and each record, once it has.
+            const std::string answered = expected(sent, 100, false, false).first;
             if (out_.flushed != out_.str().size() || out_.str() != answered)
                 ++mismatches_;
         }
@@ -349,6 +412,110 @@ TEST(Parallel, EachAnswerIsOutBeforeTheNextReadWaits)
         EXPECT_TRUE(parallel::run(in, out, messages, work, {jobs, 100}).written);
         EXPECT_EQ(in.mismatches(), 0U) << "jobs " << jobs;
         EXPECT_EQ(out.str(), expected("=start\n1 2\n!3 4\n5\n6\n7\n8\n", 100).first);
+    }
+}
+
+TEST(Parallel, ARecordStillOpenWhenTheInputPausesWaitsForItsEnd)
+{
+    for (const unsigned jobs : {1U, 4U}) {
+        echo work;
+        output out;
+        std::stringbuf messages;
+        // A record whose lines come one by one, one whose closing line's
+        // line end comes later, and a quote at the end of the input that
+        // never closes, whose lines stand alone.
+        std::vector<std::string> parts = {"=start\n", "\"a\n", "b\n",     "c\"\n", "d\n",
+                                          "\"e\n",    "f\"",   "\n\"g\n", "h\n"};
+        conversation in(parts, out, work);
+        EXPECT_TRUE(parallel::run(in, out, messages, work, {jobs, 100}).written);
+        EXPECT_EQ(in.mismatches(), 0U) << "jobs " << jobs;
+        EXPECT_EQ(out.str(), "1:=start\nsettling\n2:\"a\nb\nc\"\n5:d\n6:\"e\nf\"\n8:\"g\n9:h\n");
+    }
+}
+
+// A generated input of records: records of several lines, of short ones and
+// of ones near longest and past it, with CR-LF and lone CRs inside where cr
+// says; lines that start with a quote and never close, one at the very end;
+// quotes inside lines, which make no record; bad lines and long lines; and
+// records before the one that settles the start.
+std::string generated_records(std::size_t count, std::size_t longest, unsigned seed, bool cr)
+{
+    std::mt19937 random(seed);
+    const auto line_end = [&]() -> std::string_view {
+        if (!cr || random() % 3 != 0)
+            return "\n";
+        return random() % 2 == 0 ? "\r\n" : "\r";
+    };
+    std::string input = "\"a record\nbefore the start\"\nfirst\n=start\n";
+    for (std::size_t i = 0; i < count; ++i) {
+        switch (random() % 12) {
+        case 0:
+        case 1: {
+            input += "\"" + std::to_string(random());
+            for (std::size_t lines = random() % 5; lines > 0; --lines) {
+                input += line_end();
+                input += std::to_string(random());
+            }
+            input += "\"";
+            break;
+        }
+        case 2: {
+            // Near longest: within it or past it.
+            const std::size_t size = longest - longest / 8 + random() % (longest / 4);
+            input += "\"";
+            input.append(random() % 8, 'x');
+            for (std::size_t part = 0; part < 3; ++part) {
+                input += line_end();
+                input.append(size / 3, 'y');
+            }
+            input += "\"";
+            break;
+        }
+        case 3:
+            input += "\"stray";
+            break;
+        case 4:
+            input += std::to_string(random()) + "\" inside";
+            break;
+        case 5:
+            input += "!bad";
+            break;
+        case 6:
+            input.append(longest - 1 + random() % 3, 'l');
+            break;
+        default:
+            input += std::to_string(random()) + " " + std::to_string(random() % 1000);
+        }
+        input += line_end();
+    }
+    input += "\"a quote at the end\nnever closed";
+    return input;
+}
+
+TEST(Parallel, RecordsOfSeveralLinesWholeWithAnyNumberOfJobs)
+{
+    for (const std::size_t longest : {std::size_t{100}, std::size_t{65537}}) {
+        for (const bool cr : {false, true}) {
+            const std::string input = generated_records(many(longest < 1000 ? 20000 : 600), longest, 11, cr);
+            const auto [out, messages] = expected(input, longest, cr);
+            for (const unsigned jobs : {1U, 2U, 3U, 8U}) {
+                SCOPED_TRACE("longest " + std::to_string(longest) + ", cr " + std::to_string(cr) + ", jobs " +
+                             std::to_string(jobs));
+                echo work(longest, cr);
+                const result got = run(input, jobs, longest, work, cr);
+                EXPECT_TRUE(same_text(got.out, out));
+                EXPECT_TRUE(same_text(got.messages, messages));
+            }
+        }
+    }
+    // The input's last record, with no line end after it, and one at the
+    // very start.
+    for (const std::string input : {"=s\n\"a\nb\"", "\"a\nb\"\n=s\n\"c\n\"", "\"a\nb\""}) {
+        for (const unsigned jobs : {1U, 4U}) {
+            SCOPED_TRACE(input);
+            echo work;
+            EXPECT_EQ(run(input, jobs, 100, work).out, expected(input, 100).first);
+        }
     }
 }
 

@@ -2,13 +2,14 @@
 // SPDX-License-Identifier: MIT
 
 // The rules of a batch input, one function at a time: fields and quotes,
-// the separator, numbers and their decimal mark, and the judgement of whole
+// where a record of several lines ends, the separator, numbers and their decimal mark, and the judgement of whole
 // inputs line by line, with a calculation of the tests' own. Where lines end
 // is the engine's, and tests/unit/parallel_test.cpp tests it.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -86,6 +87,201 @@ TEST(Separator, APipeAfterTheTabAndBeforeBlanks)
     EXPECT_EQ(table::separator_of("a|b;c"), ';');
     EXPECT_EQ(table::separator_of(R"("a|b" c)"), ' ');
     EXPECT_EQ(table::separator_of(R"(|"a;b"|"c,d"|)"), '|'); // a quote after a pipe opens a field
+}
+
+TEST(Fields, LineEndsInsideQuotesAreData)
+{
+    using list = std::vector<std::string>;
+    EXPECT_EQ(split("a,\"x\ny\",1", ','), (list{"a", "q:x\ny", "1"}));
+    EXPECT_EQ(split("\"x\r\n\"\"y\"\"\";1", ';'), (list{"q:x\r\n\"y\"", "1"}));
+    EXPECT_EQ(split("\"x\ry\" 1", ' '), (list{"q:x\ry", "1"}));
+    // A record cut at a stray quote's line end: the quote is open.
+    EXPECT_EQ(split("\"a\nb\",\"c", ','), (list{"q:a\nb", "!open"}));
+}
+
+// What record_size finds in a text: the record, its bytes, or none where the
+// text does not tell yet.
+struct record_case {
+    std::string text;
+    char separator;
+    bool at_end;
+    std::optional<std::string> record; // nullopt: npos
+};
+
+void check_records(const std::vector<record_case>& cases)
+{
+    for (const record_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "'" << c.text.substr(0, 60) << "' (" << c.text.size()
+                                        << " bytes) separated by '" << (c.separator == 0 ? '0' : c.separator)
+                                        << "', at_end " << c.at_end);
+        const std::size_t size = table::record_size(c.text, c.separator, c.at_end);
+        if (!c.record) {
+            EXPECT_EQ(size, std::string_view::npos);
+            continue;
+        }
+        ASSERT_TRUE(c.text.starts_with(*c.record));
+        EXPECT_EQ(size, c.record->size());
+        // The same where the caller says where the first line ends.
+        if (const std::size_t line = c.text.find_first_of("\r\n"); line != std::string::npos) {
+            EXPECT_EQ(table::record_size(c.text, c.separator, c.at_end, line), size);
+        }
+    }
+}
+
+TEST(Records, QuotedFieldsHoldLineEnds)
+{
+    check_records({
+        {"a,b\nc", ',', false, "a,b"},
+        {"a,\"x\ny\",1\nb", ',', false, "a,\"x\ny\",1"},
+        {"a,\"x\r\ny\",1\r\nb", ',', false, "a,\"x\r\ny\",1"},
+        {"a,\"x\ry\",1\rb", ',', false, "a,\"x\ry\",1"},
+        {"\"a\nb\",\"c\n\nd\"\ne", ',', false, "\"a\nb\",\"c\n\nd\""},
+        // Doubled quotes, before a line end too: the field is still open.
+        {"a,\"say \"\"hi\n\"\" there\",1\nz", ',', false, "a,\"say \"\"hi\n\"\" there\",1"},
+        {"a,\"x\"\"\ny\",1\nz", ',', false, "a,\"x\"\"\ny\",1"},
+        {"a,\"\"\"\"\nb\"\n", ',', false, "a,\"\"\"\""},
+        // Blanks after the closing quote, before the separator or the line end.
+        {"a, \"x\ny\" \t,1\nz", ',', false, "a, \"x\ny\" \t,1"},
+        {"a,\"x\ny\"  \nz", ',', false, "a,\"x\ny\"  "},
+        {"a\t \"x\ny\"\t1\nz", '\t', false, "a\t \"x\ny\"\t1"},
+        {"\"x\ny\" 1\nz", ' ', false, "\"x\ny\" 1"},
+        // The input's last record, with no line end after it.
+        {"a,\"x\ny\",1", ',', true, "a,\"x\ny\",1"},
+        {"a,\"x\ny\"", ',', true, "a,\"x\ny\""},
+        {"abc", ',', true, "abc"},
+    });
+}
+
+TEST(Records, AQuoteOpensAFieldOnlyAtItsStart)
+{
+    check_records({
+        {"Probe 5\",1\n2\",3\n", ',', false, "Probe 5\",1"},
+        {"a b \"x\ny\" c\nz", ',', false, "a b \"x"},
+        {"a \"x\ny\"\nz", '\t', false, "a \"x"},
+        {"a\"x\ny\"\nz", ' ', false, "a\"x"},
+        {"# \"x\ny\"\nz", ',', false, "# \"x"},
+        {"  # \"x\ny\"\nz", 0, false, "  # \"x"},
+        // Text after a closing quote on the line: fields stops there.
+        {"\"a\"x,\"b\nc\"\nz", ',', false, "\"a\"x,\"b"},
+    });
+}
+
+TEST(Records, BeforeTheSeparatorIsSettledAFieldStartsAfterAnyThatCould)
+{
+    check_records({
+        {"a b \"x\ny\" c\nz", 0, false, "a b \"x\ny\" c"},
+        {"a;\"x\ny\";1\nz", 0, false, "a;\"x\ny\";1"},
+        {"a\t\"x\ny\"\t1\nz", 0, false, "a\t\"x\ny\"\t1"},
+        {"a,\"x\ny\" c\nz", 0, false, "a,\"x\ny\" c"},
+        {"a,\"x\ny\";c\nz", 0, false, "a,\"x\ny\";c"},
+        {"a,\"x\ny\"c\nz", 0, false, "a,\"x"},
+        {"ab\"x\ny\"\nz", 0, false, "ab\"x"},
+        // Once settled, only the separator separates.
+        {"a,\"x\ny\" c\nz", ',', false, "a,\"x"},
+        {"a,\"x\ny\";c\nz", ',', false, "a,\"x"},
+    });
+}
+
+TEST(Records, AStrayQuoteCostsItsLineAlone)
+{
+    const std::string lines(100000, '\n');
+    const std::string filler(table::line_limit, 'y');
+    check_records({
+        // Never closed, within the limit or at all.
+        {"a,\"x\n" + lines, ',', false, "a,\"x"},
+        {"a,\"x\ny\nz\n", ',', true, "a,\"x"},
+        {"a,\"x\n" + filler + "\"\n", ',', false, "a,\"x"},
+        // Closed, but followed by text.
+        {"a,\"x\ny\"z,1\nb\n", ',', false, "a,\"x"},
+        {"a,\"x\ny\" z\nb\n", ',', false, "a,\"x"},
+        {"\"x\ny\"1\nb\n", ' ', false, "\"x"},
+        // Closed within the limit, but the record goes on past it.
+        {"a,\"x\ny\"," + filler + "\nb\n", ',', false, "a,\"x"},
+        // The last quote of several lines is the stray one: the record
+        // ends with its line.
+        {"\"a\nb\",\"c\nd\ne\n", ',', true, "\"a\nb\",\"c"},
+        {"\"a\nb\",\"c\nd\"e\nf\n", ',', false, "\"a\nb\",\"c"},
+        {"\"a\nb\",\"c\n" + lines, ',', false, "\"a\nb\",\"c"},
+        {"\"a\nb\",\"c\nd\"," + filler + "\n", ',', false, "\"a\nb\",\"c"},
+        // A first line longer than the limit is no record.
+        {"\"" + filler + "\n\"\n", ',', false, "\"" + filler},
+    });
+}
+
+TEST(Records, UpToTheLimitExactly)
+{
+    // A record of line_limit bytes spans its lines; one byte more, and its
+    // first line stands alone.
+    const std::string start = "a,\"x\n";
+    for (const std::size_t size : {table::line_limit, table::line_limit + 1}) {
+        const std::string record = start + std::string(size - start.size() - 1, 'y') + "\"";
+        const std::string text = record + "\nnext\n";
+        check_records({{text, ',', false, size <= table::line_limit ? record : "a,\"x"},
+                       {text, ',', true, size <= table::line_limit ? record : "a,\"x"}});
+    }
+}
+
+TEST(Records, AtTheEndOfWhatIsReadUnlessTheInputEnds)
+{
+    check_records({
+        // Open: it may still close.
+        {"a,\"x\ny", ',', false, std::nullopt},
+        {"a,\"x\ny", ',', true, "a,\"x"},
+        // Closed by the last byte read, which may begin a doubled quote.
+        {"a,\"x\ny\"", ',', false, std::nullopt},
+        {"a,\"x\ny\"\"", ',', false, std::nullopt},
+        // Closed, with no line end read after it.
+        {"a,\"x\ny\",1", ',', false, std::nullopt},
+        {"a,\"x\ny\" ", ',', false, std::nullopt},
+        // A first line not ended yet.
+        {"a,b", ',', false, std::nullopt},
+        {"a,\"x", ',', false, std::nullopt},
+        {"a,\"x", ',', true, "a,\"x"},
+        // Past the limit, an open quote tells.
+        {"a,\"x\n" + std::string(table::line_limit, 'y'), ',', false, "a,\"x"},
+    });
+}
+
+// Where a record ends depends on nothing after it but where it is cut short
+// at a later line end, with at_end, as a chunk of the input is: over random
+// texts of quotes, separators, blanks and line ends, the record found in a
+// text is found in every such part of it that holds the record, and a part
+// read so far gives it or nothing; and the same where the caller says where
+// the first line ends.
+TEST(Records, ATextCutShortGivesTheSameRecord)
+{
+    const std::vector<std::string_view> pieces{"\"", "\"", "\"\"", ",",  ";", " ",
+                                               "\t", "\n", "\r\n", "\r", "a", "bc"};
+    std::mt19937 random(4180);
+    std::size_t spanning = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        for (std::size_t i = random() % 16; i > 0; --i)
+            text += pieces[random() % pieces.size()];
+        for (const char separator : {'\0', ',', ';', '\t', ' '}) {
+            const std::size_t size = table::record_size(text, separator, true);
+            ASSERT_LE(size, text.size()) << "'" << text << "'";
+            const std::size_t first = std::min(text.find_first_of("\r\n"), text.size());
+            spanning += size > first;
+            if (first < text.size()) {
+                EXPECT_EQ(table::record_size(text, separator, true, first), size)
+                    << "'" << text << "' with its first line's end, separated by '" << separator << "'";
+            }
+            for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+                const std::string_view part = std::string_view(text).substr(0, cut);
+                const std::size_t so_far = table::record_size(part, separator, false);
+                EXPECT_TRUE(so_far == std::string_view::npos || so_far == size)
+                    << "'" << text << "' read to " << cut << ", separated by '" << separator << "'";
+                const bool after_a_later_line_end = cut > size &&
+                    (text[cut - 1] == '\n' || (text[cut - 1] == '\r' && text[cut] != '\n'));
+                if (after_a_later_line_end) {
+                    EXPECT_EQ(table::record_size(part, separator, true), size)
+                        << "'" << text << "' cut at " << cut << ", separated by '" << separator << "'";
+                }
+            }
+        }
+    }
+    EXPECT_GT(spanning, 1000U);
 }
 
 TEST(Numbers, ReadWithTheirMark)
@@ -412,6 +608,15 @@ TEST(Judge, ALineTooLong)
     const table::verdict verdict = table::too_long(3, format, "", settings);
     EXPECT_EQ(std::string_view(verdict.tail.data(), verdict.tail_size), ";\n");
     EXPECT_EQ(verdict.message, "line 3: longer than 65536 bytes");
+}
+
+TEST(Judge, ARecordOfSeveralLinesAsOne)
+{
+    EXPECT_EQ(judge_all({"name,a,b", "\"Io,\nof Jupiter\",1,2", "\"x\r\ny\",1,\"2\""}), (list{"sum", "3", "3"}));
+    EXPECT_EQ(judge_all({"name,a,b", "\"Io\nJupiter\",1,2"}, true), (list{"name,a,b,sum", "\"Io\nJupiter\",1,2,3"}));
+    EXPECT_EQ(judge_all({"1,2", "\"a\nb\",1"}), (list{"3", "|in.csv:2: field 1 ('a\\x0Ab') is not a number"}));
+    EXPECT_EQ(judge_all({"\"a\nb\",\"c"}, false, {}, ""),
+              (list{"|line 1: field 2 has a quote left open at the line end"}));
 }
 
 // The format that the first line of an input settled: separated by
