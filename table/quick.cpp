@@ -121,7 +121,7 @@ quick_plan plan_quick(const format& format, const settings& settings)
     const bool listed = lists_fields(settings);
     const std::size_t needed = detail::fields_needed(format, settings);
     plan.separator = format.separator;
-    plan.mark = format.separator == ';' ? format.mark : '.';
+    plan.mark = format.mark;
     // Where a line must have more fields than it may, every line is bad.
     // Only the general rules pass over the outer pipes of a line, and put
     // its result in before the closing one.

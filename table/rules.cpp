@@ -323,8 +323,19 @@ bool read_numbers(verdict& verdict, const line_fields& line, float* numbers, uns
 // command line makes the comma the decimal mark, a comma separates nothing.
 char separator_by_marks(std::string_view text, const settings& settings)
 {
-    if (settings.mark != ',')
-        return separator_of(text);
+    const char separator = separator_of(text);
+    if (settings.mark != ',' || separator != ',')
+        return separator;
+    // A decimal comma stands between two digits; a comma beside anything
+    // else separates, and the input is one the comma mark cannot serve.
+    bool quoted = false;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        quoted = quoted != (text[at] == '"');
+        if (!quoted && text[at] == ',' &&
+            (at == 0 || at + 1 == text.size() || !number_detail::is_digit(text[at - 1]) ||
+             !number_detail::is_digit(text[at + 1])))
+            return ',';
+    }
     std::string marks_apart(text);
     std::replace(marks_apart.begin(), marks_apart.end(), ',', '.');
     return separator_of(marks_apart);
@@ -371,6 +382,13 @@ std::string find_named(verdict& verdict, std::string_view text, const settings& 
             return "no field named " + quoted(name) + " in the header";
         verdict.next.listed[i] = found;
     }
+    const auto& listed = verdict.next.listed;
+    for (std::size_t i = 0; lists_fields(settings) && i < settings.calculation->numbers; ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            if (listed[i] == listed[j])
+                return "--fields names field " + std::to_string(listed[i]) + " twice, by its name and its number";
+        }
+    }
     return "";
 }
 
@@ -416,7 +434,7 @@ bool names_other_quantity(std::string_view name, const char* foreign)
 std::string mistaken_columns(const line_fields& header, const settings& settings)
 {
     const calculation& calculation = *settings.calculation;
-    if (lists_fields(settings))
+    if (lists_fields(settings) || header.count < calculation.numbers)
         return "";
     bool mistaken = false;
     std::string why = "the header's";
@@ -434,18 +452,24 @@ std::string mistaken_columns(const line_fields& header, const settings& settings
             .append(quoted(name))
             .append(") is taken as the ")
             .append(calculation.quantities[i].name != nullptr ? calculation.quantities[i].name : "number");
-        named = named && !name.empty() && name.find(',') == name.npos && name == diagnostics::printable(name, 80);
+        // A name to type as it is, with no quote or blank for a shell.
+        named = named && !name.empty() && name.find_first_of(",\"' ") == name.npos &&
+            name == diagnostics::printable(name, 80);
     }
     if (!mistaken)
         return "";
-    // The names the other way round, for the example.
-    for (std::size_t i = calculation.numbers; i-- > 0;)
-        names.append(names.empty() ? "" : ",").append(header.numbers[i].unquoted());
-    // The two named the other way round are most likely swapped.
-    const bool swapped = calculation.numbers == 2 && named &&
+    // The two named the other way round are most likely swapped: the
+    // example takes them the other way round, by name where the names can
+    // be typed as they are, else by number.
+    const bool swapped = calculation.numbers == 2 &&
         names_other_quantity(header.numbers[0].unquoted(), calculation.quantities[0].foreign) &&
         names_other_quantity(header.numbers[1].unquoted(), calculation.quantities[1].foreign);
-    return why + "; choose the fields with --fields, as in -f " + (swapped ? names : "mass_kg,radius_km");
+    if (!swapped)
+        return why + "; choose the fields with --fields, as in -f mass_kg,radius_km";
+    for (std::size_t i = calculation.numbers; i-- > 0;)
+        names.append(names.empty() ? "" : ",")
+            .append(named ? header.numbers[i].unquoted() : std::to_string(header.indexes[i]));
+    return why + "; choose the fields with --fields, as in -f " + names;
 }
 
 // Gives the header's line: the result's name, or where the command line's
@@ -490,7 +514,9 @@ void decide(verdict& verdict, std::string_view line, unsigned long number, const
         put(verdict, "\n");
         return;
     }
-    if (is_rule_row(text, format.separator))
+    // Only before the data: a row of dashes among the data is missing
+    // values, not a rule.
+    if (!format.data_begun && is_rule_row(text, format.separator))
         return put_rule(verdict, line, settings);
 
     // Its fields. The first line that is neither blank nor a comment settles

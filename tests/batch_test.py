@@ -1037,6 +1037,15 @@ class Jobs(unittest.TestCase):
 # The decimal mark of a ';' input, settled by the first number that shows
 # it plainly: each case an input of its own, as in RULES.
 MARK_RULES = [
+    # --decimal-mark , in a blank or tab input: every line read and written
+    # with the comma, the quick lines too; a point is an error.
+    (SKYREND, ["--decimal-mark", ","], "Earth 5,972e24 6371\nMoon 7e22 1737\nX 1.5 2\n", ["11,1824", "2,31861", ""],
+     ["3: field 2 ('1.5') has a decimal point, but --decimal-mark gives a comma"], 1),
+    (PACEWELL, ["--decimal-mark", ",", "-a"], "1\t1\t3\n1\t1,5\t3\n", ["1\t1\t3\t0,333333", "1\t1,5\t3\t0,5"], [], 0),
+    # A comma beside a letter separates: a comma file, which the comma mark
+    # cannot serve.
+    (SKYREND, ["--decimal-mark", ","], "Earth,5.972e24,6371\nMoon,7.342e22,1737.4\n", ["", ""],
+     ["1: --decimal-mark , in an input whose fields are separated by commas"], 1),
     # No number shows it: the comma, once the input ends.
     (PACEWELL, [], "1;1;3\n", ["0,333333"], [], 0),
     (SKYREND, [], "1;1\n", ["3,6524e-10"], [], 0),
@@ -1131,6 +1140,11 @@ CHOICE = "is not 1, 2 or 3 (--compute computes one thing on every line)"
 # Fields by name, columns named the other way round, pacewell's choice and
 # --compute, and the hint that the numbers are the last fields.
 HEADER_RULES = [
+    # One field named twice, by its name and its number.
+    (SKYREND, ["-f", "3,mass_kg"], CATALOGUE, ["", "", ""],
+     ["1: --fields names field 3 twice, by its name and its number"], 1),
+    # A header with fewer fields than numbers checks no names.
+    (SKYREND, [], "mass\n5\n", ["escape_velocity_km_s", ""], ["2: 1 field, expected at least 2"], 1),
     # Fields by the header's names, exactly as they read there, unquoted.
     (SKYREND, ["-f", "mass_kg,radius_km"], CATALOGUE, ["escape_velocity_km_s", "11.1824", "2.3743"], [], 0),
     (SKYREND, ["--fields", "mass_kg,radius_km", "-a"], CATALOGUE,
@@ -1168,7 +1182,7 @@ HEADER_RULES = [
      [SWAPPED], 1),
     (SKYREND, [], "Body;Radius (km);Masse\nErde;6371;5,972E+24\nMond;x;1\n", ["", "", ""],
      ["1: the header's field 2 ('Radius (km)') is taken as the mass and field 3 ('Masse') is taken as the radius; "
-      "choose the fields with --fields, as in -f Masse,Radius (km)"], 1),
+      "choose the fields with --fields, as in -f 3,2"], 1),
     (SKYREND, ["-a"], "RadiusKm\tMassKg\n6371\t5.972e24\n", ["RadiusKm\tMassKg\t", "6371\t5.972e24\t"],
      ["1: the header's field 1 ('RadiusKm') is taken as the mass and field 2 ('MassKg') is taken as the radius; "
       "choose the fields with --fields, as in -f MassKg,RadiusKm"], 1),

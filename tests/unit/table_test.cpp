@@ -531,9 +531,11 @@ TEST(Judge, AppendPutsTheResultInBeforeTheClosingPipe)
 
 TEST(Judge, AMarkdownRuleRowIsBlank)
 {
-    EXPECT_EQ(judge_all({"| m | r |", "|---|:--:|", "| 1 | 2 |", "| - | - |"}), (list{"sum", "", "3", ""}));
-    EXPECT_EQ(judge_all({"| m | r |", "|---|---|", "| 1 | 2 |", "| :-- | --: |"}, true),
-              (list{"| m | r | sum |", "|---|---|---|", "| 1 | 2 | 3 |", "| :-- | --: |---|"}));
+    // Only before the data: among the data, dashes are missing values.
+    EXPECT_EQ(judge_all({"| m | r |", "|---|:--:|", "| 1 | 2 |", "| - | - |"}),
+              (list{"sum", "", "3", "|in.csv:4: field 1 ('-') is not a number"}));
+    EXPECT_EQ(judge_all({"| m | r |", "| :-- | --: |", "| 1 | 2 |"}, true),
+              (list{"| m | r | sum |", "| :-- | --: |---|", "| 1 | 2 | 3 |"}));
     EXPECT_EQ(judge_all({"m | r", "--- | ---", "1 | 2"}, true), (list{"m | r|sum", "--- | ---|---", "1 | 2|3"}));
     // Only in a '|' input.
     EXPECT_EQ(judge_all({"m r", "--- :-:"}), (list{"sum", "|in.csv:2: field 1 ('---') is not a number"}));
@@ -1113,10 +1115,10 @@ TEST(SwappedColumns, WordsThatNameTheOtherQuantity)
     };
     for (const case_& c : std::vector<case_>{
              {"radius_km", "mass_kg", "mass_kg,radius_km"},
-             {"Radius (km)", "Masse", "Masse,Radius (km)"},
+             {"Radius (km)", "Masse", "3,2"}, // by number, with no blank for a shell
              {"RadiusKm", "MassKg", "MassKg,RadiusKm"},
              {"RADIUS", "MASS", "MASS,RADIUS"},
-             {"planet radius", "body mass", "body mass,planet radius"},
+             {"planet radius", "body mass", "3,2"},
              {"kmRadius", "kgMass", "kgMass,kmRadius"},
              {"Radius2", "Mass1", "Mass1,Radius2"},
              {"diameter", "mass", "mass,diameter"},
