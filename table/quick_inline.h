@@ -48,6 +48,87 @@ inline char* write_result_tail(char* tail, float result, const quick_plan& plan)
     return tail;
 }
 
+// Whether text, a label's field, cannot read as a number whatever the mark:
+// every number begins with a digit, a sign, a point or a comma.
+inline bool plainly_label(std::string_view text)
+{
+    if (text.empty())
+        return true;
+    const char c = text.front();
+    return !number_detail::is_digit(c) && c != '+' && c != '-' && c != '.' && c != ',';
+}
+
+// Reads the numbers of line into numbers, each from the field plan gives
+// it, where line is of the kind judge_quick judges; where line_end_follows
+// is true, line is followed in memory by its line end, and the numbers are
+// read without a look at where it ends. Returns false where it is not sure,
+// and the general rules then decide.
+template <bool line_end_follows>
+inline bool read_fields(std::string_view line, const quick_plan& plan, float* numbers)
+{
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    // A comment's first byte that is not blank is a '#'; most lines start
+    // with what is not blank.
+    if (p != end && (*p == '#' || (is_blank(*p) && is_comment(line))))
+        return false;
+
+    // The fields as fields reads them where none is quoted: between
+    // separators (any run of blanks, for ' '), with the blanks around them
+    // trimmed. A number is read where its field starts, and must end where
+    // the field does: no separator can continue a number written plainly.
+    const char separator = plan.separator;
+    const bool blanks_separate = separator == ' ';
+    const auto blank = [separator](char c) { return is_blank(c) && c != separator; };
+    const auto separates = [separator, blanks_separate](char c) {
+        return blanks_separate ? is_blank(c) : c == separator;
+    };
+    for (std::size_t field = 0; field < plan.fields; ++field) {
+        while (p != end && (blanks_separate ? is_blank(*p) : blank(*p)))
+            ++p;
+        if ((blanks_separate && p == end) || (p != end && *p == '"'))
+            return false;
+        const quick_plan::role role = plan.roles[field];
+        if (role.numbers != 0) {
+            float value;
+            const std::size_t taken = line_end_follows
+                ? read_float_before_line_end(p, plan.mark, value)
+                : read_float_quickly(std::string_view(p, static_cast<std::size_t>(end - p)), plan.mark, value);
+            if (taken == 0)
+                return false;
+            p += taken;
+            for (std::size_t i = 0; i < max_numbers; ++i) {
+                if (role.numbers >> i & 1U)
+                    numbers[i] = value;
+            }
+            if (!blanks_separate) {
+                while (p != end && blank(*p))
+                    ++p;
+            }
+            if (p != end && !separates(*p))
+                return false;
+        } else {
+            const char* const start = p;
+            while (p != end && !separates(*p) && *p != '\r')
+                ++p;
+            if (p != end && *p == '\r')
+                return false;
+            if (role.label && !plainly_label(std::string_view(start, static_cast<std::size_t>(p - start))))
+                return false;
+        }
+        // Past the separator to the next field, which must be there.
+        if (field + 1 < plan.fields) {
+            if (p == end)
+                return false;
+            p += !blanks_separate;
+        }
+    }
+    // Nothing after the last field but blanks where they separate.
+    while (blanks_separate && p != end && is_blank(*p))
+        ++p;
+    return p == end;
+}
+
 // Reads a line's numbers into numbers, from p on, where plan is
 // numbers_only and a line end follows the line in memory: it stops every
 // run of blanks, the last one's included, and every number. Returns where
@@ -77,14 +158,25 @@ inline const char* read_numbers_to_line_end(const char* p, const quick_plan& pla
     return p;
 }
 
-// judge_quick_run for a numbers_only plan whose calculation's compute is
-// compute. The numbers alone, blanks between them, are read with no look for
-// a comment, a quote or a name: none of them reads as a number, and a line
-// with one is left to the general rules all the same. The whole run is one
-// call, and each tail is written straight where it goes, not apart and then
-// copied.
-template <compute_function compute>
-judged_run quick_numbers_only(std::string_view text, const quick_plan& given, char* out, std::size_t room)
+// Reads the numbers of the line at p, in text that ends at text_end in an
+// LF, as read_fields does for a line its line end follows, and returns where
+// its line end is (an LF, or a CR-LF); or nullptr where it is not sure.
+inline const char* read_fields_to_line_end(const char* p, const char* text_end, const quick_plan& plan,
+                                           float* numbers)
+{
+    const char* const lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(text_end - p)));
+    const char* const end = lf != p && lf[-1] == '\r' ? lf - 1 : lf;
+    return read_fields<true>(std::string_view(p, static_cast<std::size_t>(end - p)), plan, numbers) ? end : nullptr;
+}
+
+// judge_quick_run for a plan whose calculation's compute is compute: its
+// lines read as numbers alone where numbers_only, blanks between them, with
+// no look for a comment, a quote or a name (none of them reads as a
+// number, and a line with one is left to the general rules all the same),
+// and else field by field. The whole run is one call, and each tail is
+// written straight where it goes, not apart and then copied.
+template <compute_function compute, bool numbers_only>
+judged_run quick_lines(std::string_view text, const quick_plan& given, char* out, std::size_t room)
 {
     // A copy of its own: any store through a char pointer, as of each
     // result, might change the caller's plan, which the compiler would then
@@ -102,7 +194,10 @@ judged_run quick_numbers_only(std::string_view text, const quick_plan& given, ch
     float result = 0;
     for (;;) {
         float numbers[max_numbers];
-        const char* const end = line != text_end ? read_numbers_to_line_end(line, plan, numbers) : nullptr;
+        const char* end = nullptr;
+        if (line != text_end)
+            end = numbers_only ? read_numbers_to_line_end(line, plan, numbers)
+                               : read_fields_to_line_end(line, text_end, plan, numbers);
         // A CR before the LF is part of the line end; any other CR ends a
         // line where CRs do, or belongs to it, and the general rules decide
         // either.
@@ -134,24 +229,28 @@ judged_run quick_numbers_only(std::string_view text, const quick_plan& given, ch
     return {static_cast<std::size_t>(line - text.data()), static_cast<std::size_t>(at - out), lines, wanted};
 }
 
-// judge_quick_run for a plan that is not numbers_only.
-judged_run quick_run_by_fields(std::string_view text, const quick_plan& plan, char* out, std::size_t room);
+// judge_quick_run for a calculation whose compute is compute.
+template <compute_function compute>
+judged_run quick_run(std::string_view text, const quick_plan& plan, char* out, std::size_t room)
+{
+    return plan.numbers_only ? quick_lines<compute, true>(text, plan, out, room)
+                             : quick_lines<compute, false>(text, plan, out, room);
+}
 
 }
 
 inline judged_run judge_quick_run(std::string_view text, const quick_plan& plan, char* out, std::size_t room)
 {
-    if (plan.calculation == nullptr)
+    if (plan.calculation == nullptr || plan.calculation->quick_run == nullptr)
         return {};
-    return plan.numbers_only ? plan.calculation->quick_numbers_only(text, plan, out, room)
-                             : detail::quick_run_by_fields(text, plan, out, room);
+    return plan.calculation->quick_run(text, plan, out, room);
 }
 
 template <compute_function compute>
 constexpr calculation calculation_of(std::size_t numbers, const char* result_name,
                                      std::array<quantity, max_numbers> quantities, const char* choice_hint)
 {
-    return {numbers, result_name, compute, detail::quick_numbers_only<compute>, quantities, choice_hint};
+    return {numbers, result_name, compute, detail::quick_run<compute>, quantities, choice_hint};
 }
 
 }

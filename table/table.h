@@ -52,8 +52,9 @@ struct calculation {
     std::size_t numbers; // how many a line holds, at most max_numbers
     const char* result_name; // written for the header, as in "escape_velocity_km_s"
     compute_function compute;
-    // judge_quick_run for a numbers_only plan, with compute built in.
-    judged_run (*quick_numbers_only)(std::string_view text, const quick_plan& plan, char* out, std::size_t room);
+    // judge_quick_run with compute built in; where it is nullptr, lines are
+    // judged quickly one by one.
+    judged_run (*quick_run)(std::string_view text, const quick_plan& plan, char* out, std::size_t room);
     std::array<quantity, max_numbers> quantities{};
     // Where not nullptr, the first number is a choice that must be 1, 2 or
     // 3; a line with any other is refused, with this said after why, and

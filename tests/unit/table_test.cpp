@@ -664,7 +664,7 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
                 continue;
             for (std::size_t fields = 2; fields <= 4; ++fields) {
                 // Two numbers as they come (also by a calculation made by
-                // hand, with no lean judge), listed in another order, or one
+                // hand, with no run of its own), listed in another order, or one
                 // field twice; three as they come, as pacewell's, or listed.
                 using listing = std::array<std::size_t, table::max_numbers>;
                 for (const auto& [calculation, listed] :
@@ -683,7 +683,7 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
                         format.outer_pipes = outer;
                         const table::quick_plan plan = table::plan_quick(format, settings);
                         EXPECT_EQ(plan.numbers_only,
-                                  calculation->quick_numbers_only != nullptr && separator == ' ' &&
+                                  calculation->quick_run != nullptr && separator == ' ' &&
                                       fields == calculation->numbers && listed[0] == 0);
                         // Few random lines are numbers alone: more rounds
                         // for the plans that judge them in their own way.
@@ -716,7 +716,9 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
                                 std::array<char, 1024> out;
                                 const table::judged_run run = table::judge_quick_run(ended, plan, out.data(),
                                                                                      out.size());
-                                const bool judged = size != 0 && end != "\r5\n";
+                                // One made by hand has no run: its lines
+                                // are judged one by one.
+                                const bool judged = size != 0 && end != "\r5\n" && calculation->quick_run != nullptr;
                                 EXPECT_EQ(run.lines, judged ? 1U : 0U) << "'" << line << "'";
                                 EXPECT_EQ(run.taken, judged ? ended.size() : 0U) << "'" << line << "'";
                                 EXPECT_EQ(run.wanted, 0U);
