@@ -278,8 +278,12 @@ public:
 
 private:
     // A line that waits for the decimal mark.
+    // A line that waits for the decimal mark: where it is in waited_text_.
+    // The lines are kept together, not each in a string of its own, which
+    // for many short lines would cost several times their bytes.
     struct waiting_line {
-        std::string text;
+        std::size_t at;
+        std::size_t size;
         unsigned long number;
     };
 
@@ -299,7 +303,8 @@ private:
             waited_bytes_ = 0;
             unclear_.clear();
         }
-        waiting_.push_back({std::string(line), number});
+        waiting_.push_back({waited_text_.size(), line.size(), number});
+        waited_text_.append(line);
         waited_bytes_ += line.size() + 1;
         if (unclear_.empty() && !verdict.unclear.empty()) {
             unclear_ = verdict.unclear;
@@ -320,13 +325,15 @@ private:
         table::format format = table::after_wait(wait_start_, mark, mark_line, unclear_, unclear_line_, input_,
                                                  message);
         complain(message, messages);
-        for (const waiting_line& line : waiting_) {
-            const table::verdict verdict = table::judge(line.text, line.number, format, input_, settings_);
-            give(verdict, line.text, out, messages);
+        for (const waiting_line& waiting : waiting_) {
+            const std::string_view line(waited_text_.data() + waiting.at, waiting.size);
+            const table::verdict verdict = table::judge(line, waiting.number, format, input_, settings_);
+            give(verdict, line, out, messages);
             format = verdict.next;
         }
         format_ = format;
         waiting_.clear();
+        waited_text_.clear();
     }
 
     void give(const table::verdict& verdict, std::string_view line, std::string& out, std::string& messages) const
@@ -396,6 +403,7 @@ private:
     table::format format_;
     table::verdict pending_; // what a line too long gives at its end
     std::vector<waiting_line> waiting_; // the lines that wait for the decimal mark, in order
+    std::string waited_text_; // their bytes, one after another
     table::format wait_start_; // the format before the first of them
     std::size_t waited_bytes_ = 0;
     std::string unclear_; // the first number among them that could be grouped
