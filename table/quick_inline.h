@@ -192,8 +192,11 @@ judged_run quick_lines(std::string_view text, const quick_plan& given, char* out
     // second turn on there is one to write: written at once, it would wait
     // for the formula's divisions, which the reading of the next line hides.
     float result = 0;
+    // Each line's reading sets every number before the line is computed;
+    // set once here as well, so that the compiler, which cannot tell, need
+    // not warn.
+    float numbers[max_numbers]{};
     for (;;) {
-        float numbers[max_numbers];
         const char* end = nullptr;
         if (line != text_end)
             end = numbers_only ? read_numbers_to_line_end(line, plan, numbers)
