@@ -451,7 +451,9 @@ std::string generated_records(std::size_t count, std::size_t longest, unsigned s
         switch (random() % 12) {
         case 0:
         case 1: {
-            input += "\"" + std::to_string(random());
+            // Appended, not a literal plus a string, which g++ at -O3
+            // takes for an overlapping copy.
+            input.append(1, '"').append(std::to_string(random()));
             for (std::size_t lines = random() % 5; lines > 0; --lines) {
                 input += line_end();
                 input += std::to_string(random());
