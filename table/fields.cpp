@@ -28,7 +28,7 @@ std::size_t line_end_from(std::string_view text, std::size_t from)
 bool separates(char c, char separator)
 {
     if (separator == 0)
-        return is_blank(c) || c == ',' || c == ';';
+        return is_blank(c) || c == ',' || c == ';' || c == '|';
     return separator == ' ' ? is_blank(c) : c == separator;
 }
 

@@ -1140,6 +1140,10 @@ CHOICE = "is not 1, 2 or 3 (--compute computes one thing on every line)"
 # Fields by name, columns named the other way round, pacewell's choice and
 # --compute, and the hint that the numbers are the last fields.
 HEADER_RULES = [
+    # A record on the first line of a '|' table, before the separator is
+    # fixed: a quote after a pipe opens a field, and one before it closes.
+    (SKYREND, [], '"a\nb"|5.972e24|6371\nMoon|7.342e22|1737.4\n', ["11.1824", "", "2.3743"], [], 0),
+    (SKYREND, [], '|"a\nb"|5.972e24|6371|\n|Moon|7.342e22|1737.4|\n', ["11.1824", "", "2.3743"], [], 0),
     # One field named twice, by its name and its number.
     (SKYREND, ["-f", "3,mass_kg"], CATALOGUE, ["", "", ""],
      ["1: --fields names field 3 twice, by its name and its number"], 1),

@@ -176,6 +176,8 @@ TEST(Records, BeforeTheSeparatorIsSettledAFieldStartsAfterAnyThatCould)
         {"a,\"x\ny\";c\nz", 0, false, "a,\"x\ny\";c"},
         {"a,\"x\ny\"c\nz", 0, false, "a,\"x"},
         {"ab\"x\ny\"\nz", 0, false, "ab\"x"},
+        {"\"a\nb\"|5|6\nz", 0, false, "\"a\nb\"|5|6"},
+        {"|\"a\nb\"|5|6|\nz", 0, false, "|\"a\nb\"|5|6|"},
         // Once settled, only the separator separates.
         {"a,\"x\ny\" c\nz", ',', false, "a,\"x"},
         {"a,\"x\ny\";c\nz", ',', false, "a,\"x"},
