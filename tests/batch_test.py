@@ -1140,6 +1140,10 @@ CHOICE = "is not 1, 2 or 3 (--compute computes one thing on every line)"
 # Fields by name, columns named the other way round, pacewell's choice and
 # --compute, and the hint that the numbers are the last fields.
 HEADER_RULES = [
+    # In a tab input, a tab before a '#' ends an empty first field: the row
+    # is data, not a comment.
+    (SKYREND, [], "name\ttag\tmass_kg\tradius_km\nEarth\t#1\t5.972e24\t6371\n\t#2\t5.972e24\t6371\n",
+     ["escape_velocity_km_s", "11.1824", "11.1824"], [], 0),
     # A record on the first line of a '|' table, before the separator is
     # fixed: a quote after a pipe opens a field, and one before it closes.
     (SKYREND, [], '"a\nb"|5.972e24|6371\nMoon|7.342e22|1737.4\n', ["11.1824", "", "2.3743"], [], 0),
