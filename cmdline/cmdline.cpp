@@ -17,6 +17,17 @@ namespace cmdline {
 
 namespace {
 
+// The lines of the batch options both programs take, after each one's own.
+constexpr std::string_view batch_options =
+    "  -d, --separator C  separate fields by C, whatever the first line has: one\n"
+    "                     punctuation character such as ';' or '|', tab, or space\n"
+    "                     for runs of blanks\n"
+    "  --decimal-mark M   take M, '.' or ',', as the decimal mark of the numbers\n"
+    "                     read and of the results written, in every input\n"
+    "  -j, --jobs N       judge lines on N threads, from 1 to 64 (by default the\n"
+    "                     processors there are to run on, at most 8); the output\n"
+    "                     is the same, in the same order\n";
+
 // The end of the usage text: what the exit statuses of both programs mean.
 constexpr std::string_view exit_statuses =
     "\n"
@@ -364,6 +375,7 @@ int answer(const command& command, const char* program, std::string_view help)
     std::string text;
     if (command.run == mode::help)
         text.append(help)
+            .append(batch_options)
             .append(help_option_line())
             .append("  --version          show the version\n\n")
             .append(ending_line())

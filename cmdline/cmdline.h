@@ -120,8 +120,8 @@ unsigned default_jobs();
 // message, if it cannot be written), or names the mistake on standard error
 // and returns 2. The usage text is help, the program's own part, which ends
 // with the lines of its own options, followed by what both programs share:
-// the lines of -h, --help and --version, how to end the dialogue, and the
-// exit statuses. The version text is "program version" and the copyright,
+// the lines of -d, --decimal-mark and -j, of -h, --help and --version, how
+// to end the dialogue, and the exit statuses. The version text is "program version" and the copyright,
 // licence and warranty lines.
 int answer(const command& command, const char* program, std::string_view help);
 

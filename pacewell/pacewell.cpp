@@ -54,15 +54,7 @@ constexpr std::string_view help = "Usage: pacewell [-b | --batch [-a | --append]
                                   "                     from the two inputs it takes, in the order above\n"
                                   "  -f, --fields LIST  take the numbers from the fields in LIST, counted from 1\n"
                                   "                     or named as in the header: three, as in -f 2,3,4, or\n"
-                                  "                     with -c two, as in -f distance_m,time_s\n"
-                                  "  -d, --separator C  separate fields by C, whatever the first line has: one\n"
-                                  "                     punctuation character such as ';' or '|', tab, or space\n"
-                                  "                     for runs of blanks\n"
-                                  "  --decimal-mark M   take M, '.' or ',', as the decimal mark of the numbers\n"
-                                  "                     read and of the results written, in every input\n"
-                                  "  -j, --jobs N       judge lines on N threads, from 1 to 64 (by default the\n"
-                                  "                     processors there are to run on, at most 8); the output\n"
-                                  "                     is the same, in the same order\n";
+                                  "                     with -c two, as in -f distance_m,time_s\n";
 
 // Each result is computed in single precision, so it is the exact product or
 // quotient rounded once.

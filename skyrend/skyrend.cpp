@@ -50,15 +50,7 @@ constexpr std::string_view help = "Usage: skyrend [-b | --batch [-a | --append] 
                                   "  -a, --append       write each line back, with the result as a last field\n"
                                   "  -f, --fields LIST  take the mass and the radius from the fields in LIST,\n"
                                   "                     counted from 1 or named as in the header, as in -f 2,3\n"
-                                  "                     or -f mass_kg,radius_km\n"
-                                  "  -d, --separator C  separate fields by C, whatever the first line has: one\n"
-                                  "                     punctuation character such as ';' or '|', tab, or space\n"
-                                  "                     for runs of blanks\n"
-                                  "  --decimal-mark M   take M, '.' or ',', as the decimal mark of the numbers\n"
-                                  "                     read and of the results written, in every input\n"
-                                  "  -j, --jobs N       judge lines on N threads, from 1 to 64 (by default the\n"
-                                  "                     processors there are to run on, at most 8); the output\n"
-                                  "                     is the same, in the same order\n";
+                                  "                     or -f mass_kg,radius_km\n";
 
 // Twice the gravitational constant, in m^3 kg^-1 s^-2.
 constexpr float gravitation_factor = 1.334e-10f;
