@@ -25,6 +25,55 @@ unsigned char byte(std::string_view text, std::size_t i)
     return static_cast<unsigned char>(text[i]);
 }
 
+bool is_final(unsigned char c)
+{
+    return c >= 0x40 && c <= 0x7e;
+}
+
+// What follows an ESC: a CSI or SS3 sequence up to its final byte, the
+// Linux console's function keys (ESC [ [ A), or a key pressed with Alt,
+// which may itself be a sequence (ESC ESC [ A: Alt and an arrow). Only one
+// Alt is taken, so that Escape held down gives many keys, not one long one.
+bool complete_after_escape(std::string_view rest)
+{
+    if (rest.empty())
+        return false;
+    const unsigned char last = byte(rest, rest.size() - 1);
+    switch (rest[0]) {
+    case escape:
+        return rest.size() > 1 && complete_after_escape(rest.substr(1));
+    case '[':
+        if (rest.starts_with("[["))
+            return rest.size() > 2;
+        return rest.size() > 1 && is_final(last);
+    case 'O':
+        return rest.size() > 1 && is_final(last);
+    default:
+        return rest.size() >= utf8::size_from_lead(rest[0]);
+    }
+}
+
+// Whether next belongs to the key ESC rest, which is not complete.
+bool continues_after_escape(std::string_view rest, unsigned char next)
+{
+    if (rest.empty())
+        return true;
+    switch (rest[0]) {
+    case escape:
+        if (rest.size() == 1)
+            return next == '[' || next == 'O';
+        return continues_after_escape(rest.substr(1), next);
+    case '[':
+        if (rest == "[[")
+            return is_final(next);
+        return in_sequence(next);
+    case 'O':
+        return in_sequence(next);
+    default:
+        return utf8::is_continuation(static_cast<char>(next));
+    }
+}
+
 bool is_text(std::string_view bytes)
 {
     const unsigned char lead = byte(bytes, 0);
@@ -56,26 +105,14 @@ bool complete(std::string_view so_far)
 {
     if (so_far[0] != escape)
         return so_far.size() >= utf8::size_from_lead(so_far[0]);
-    if (so_far.size() == 1)
-        return false;
-    const char second = so_far[1];
-    if (second == '[')
-        return so_far.size() > 2 && byte(so_far, so_far.size() - 1) >= 0x40 &&
-            byte(so_far, so_far.size() - 1) <= 0x7e;
-    if (second == 'O')
-        return so_far.size() >= 3;
-    return so_far.size() - 1 >= utf8::size_from_lead(so_far[1]);
+    return complete_after_escape(so_far.substr(1));
 }
 
 bool continues(std::string_view so_far, unsigned char next)
 {
     if (so_far[0] != escape)
         return utf8::is_continuation(static_cast<char>(next));
-    if (so_far.size() == 1)
-        return true;
-    if (so_far[1] == '[' || so_far[1] == 'O')
-        return in_sequence(next);
-    return utf8::is_continuation(static_cast<char>(next));
+    return continues_after_escape(so_far.substr(1), next);
 }
 
 key decode(std::string_view bytes)

@@ -5,16 +5,24 @@
 // Pure functions over bytes, so a test can reach them; the reading itself is
 // in keymode_posix.cpp.
 //
-// Byte sequences taken as one key:
-//   ESC [ params intermediates final   CSI, final byte 0x40 to 0x7E: arrows
-//                                      (ESC [ A to D), Home and End (ESC [ H,
-//                                      F), editing and function keys
-//                                      (ESC [ 2 ~, ESC [ 15 ~), also with
-//                                      modifiers (ESC [ 1 ; 5 C)
-//   ESC O final                        SS3: F1 to F4 (ESC O P to S), arrows,
+// Byte sequences taken as one key, so that nothing of one reaches a line:
+//   ESC [ params intermediates final   CSI: parameter bytes 0x30 to 0x3F,
+//                                      intermediate bytes 0x20 to 0x2F, up
+//                                      to the final byte, 0x40 to 0x7E:
+//                                      arrows (ESC [ A to D), Home and End
+//                                      (ESC [ H, F), editing and function
+//                                      keys (ESC [ 2 ~, ESC [ 15 ~), also
+//                                      with modifiers (ESC [ 1 ; 5 C)
+//   ESC [ [ final                      the Linux console's F1 to F5
+//                                      (ESC [ [ A to E)
+//   ESC O params final                 SS3: F1 to F4 (ESC O P to S), arrows,
 //                                      Home and End in application mode
-//                                      (ESC O A, ESC O H)
-//   ESC byte                           a key pressed with Alt
+//                                      (ESC O A, ESC O H), also with
+//                                      modifiers (ESC O 2 P)
+//   ESC key                            a key pressed with Alt: a character
+//                                      (ESC x), or a sequence above (ESC ESC
+//                                      [ A); a sequence no key here is named
+//                                      by is still one key, key::other
 //   ESC                                the Escape key, when nothing follows
 //                                      soon
 //   lead byte, continuation bytes      one UTF-8 character

@@ -37,6 +37,34 @@ TEST(Keys, EachSequenceIsOneKey)
     }
 }
 
+TEST(Keys, EachSequenceIsOneKeyAndLeavesWhatFollows)
+{
+    // Each sequence, followed by the next keys typed: the sequence is one
+    // key, and each byte after it is a key of its own, none taken into it.
+    for (const char* one : {
+             "\x1b[[A",    "\x1b[[E", // the Linux console's F1 and F5
+             "\x1b\x1b[A", "\x1b\x1b[1;5C", "\x1b\x1bOA", // Alt and an arrow
+             "\x1bx",      "\x1b-", // Alt and a key
+             "\x1bO2P",    "\x1bO1;5Q", // SS3 with modifiers
+             "\x1b[?1;2c", "\x1b[>0;95;0c", "\x1b[<0;12;7M", "\x1b[1 q", "\x1b[12$~", "\x1b[6;5;9!p",
+             "\x1b[200~",  "\x1b[Z",        "\x1b[1;2P",     "\x1b[=@", // any parameters and intermediates
+         }) {
+        const std::string typed = std::string(one) + "7\r";
+        EXPECT_EQ(split(typed), (std::vector<std::string>{one, "7", "\r"})) << one + 1;
+        EXPECT_EQ(console::decode(one), key::other) << one + 1;
+    }
+}
+
+TEST(Keys, OnlyOneAltIsTaken)
+{
+    // Escape held down, or pressed again and again, gives a key each time,
+    // not one that lasts as long as the keys come quickly.
+    EXPECT_EQ(split("\x1b\x1b\x1b\x1b"), (std::vector<std::string>{"\x1b\x1b", "\x1b\x1b"}));
+    EXPECT_EQ(split("\x1b\x1bx"), (std::vector<std::string>{"\x1b\x1b", "x"}));
+    EXPECT_FALSE(console::complete("\x1b\x1b"));
+    EXPECT_EQ(split("\x1b[[\r"), (std::vector<std::string>{"\x1b[[", "\r"}));
+}
+
 TEST(Keys, AKeyEndsAtAByteThatCannotBelongToIt)
 {
     EXPECT_EQ(split("\xe9"
