@@ -197,6 +197,10 @@ class SkyrendScreen(unittest.TestCase):
         if not WINDOWS:
             # Wine's console, reading the terminal, makes no key of these.
             keys += [("F5", None), ("Home", None), ("Escape", None), (None, "€"), (None, "😀")]
+            # Spelled out, as tmux sends them otherwise: the Linux console's
+            # F1, Alt and an arrow, F1 with Shift in SS3, a CSI sequence
+            # with parameter and intermediate bytes.
+            keys += [(None, "\x1b[[A"), (None, "\x1b\x1b[A"), (None, "\x1bO2P"), (None, "\x1b[?1;2$y")]
         with Screen(argv(SKYREND)) as s:
             for name, text in keys:
                 with self.subTest(key=name or text):
@@ -559,6 +563,22 @@ class LineEditing(unittest.TestCase):
             s.type("2")
             s.press("Enter")
             at_prompt(s, ROWS_DISTANCE[0])
+
+    def test_a_sequence_of_several_bytes_leaves_nothing_in_the_line(self):
+        # Spelled out, as tmux sends them otherwise: Alt and an arrow, the
+        # Linux console's F1, F1 with Shift in SS3, a CSI sequence with
+        # parameter and intermediate bytes, Alt and a letter.
+        with Screen(argv(PACEWELL)) as s:
+            at_prompt(s, MENU)
+            for sequence in ["\x1b\x1b[A", "\x1b\x1b[1;5D", "\x1b[[A", "\x1bO2P", "\x1b[?1;2$y", "\x1bx"]:
+                with self.subTest(sequence=sequence):
+                    s.type("1")
+                    s.type(sequence)
+                    s.type("2")
+                    s.wait(lambda lines: lines[0] == MENU + "12" and s.cursor() == (len(MENU) + 2, 0),
+                           "the line '12'")
+                    s.press("C-u")
+                    s.wait(lambda lines: lines[0] == MENU.rstrip() and s.cursor() == (len(MENU), 0), "the line empty")
 
     def test_up_recalls_earlier_lines_of_any_prompt(self):
         with Screen(argv(PACEWELL)) as s:
