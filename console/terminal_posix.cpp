@@ -50,8 +50,9 @@ bool read_key(std::string_view shown)
         if (show_again && output_seen() && !(std::cout << '\r' << shown << "\x1b[K").flush())
             return false;
         const keystroke got = mode.read_key();
+        // LF too: an Enter typed before key mode was entered is LF by now.
         if (got.code != key::resumed && got.code != key::resized)
-            return got.code == key::enter;
+            return got.code == key::enter || got.code == key::line_feed;
         show_again = got.code == key::resumed;
     }
 }

@@ -165,6 +165,18 @@ class SkyrendScreen(unittest.TestCase):
             s.wait_screen(EARTH, cursor=(len(PAUSE), 7))
 
     @posix_only
+    def test_ctrl_j_clears_the_window_as_enter_does(self):
+        # An Enter typed before the pause is read reaches it as LF, the
+        # terminal's own mode having turned it into one meanwhile.
+        with Screen(argv(SKYREND)) as s:
+            earth(s)
+            s.wait_screen(EARTH)
+            s.press("C-j")
+            s.wait_screen([MASS], cursor=(0, 1))
+            earth(s)
+            s.wait_screen(EARTH, cursor=(len(PAUSE), 7))
+
+    @posix_only
     def test_clearing_goes_to_the_terminal_not_to_redirected_output(self):
         with Screen(["sh", "-c", f"{SKYREND} > out.txt"]) as s:
             out = os.path.join(s.folder, "out.txt")
