@@ -81,22 +81,11 @@ bool is_text(std::string_view bytes)
         return bytes.size() == 1;
     if (utf8::length(bytes) != bytes.size())
         return false;
-    const char32_t c = utf8::code_point(bytes);
     // Controls, format characters, and the marks that combine with the
-    // character before them: the blocks of combining marks, the medial and
-    // final Hangul jamo, and the marks of the scripts nearest to hand.
-    // Refusing a character the terminal would show costs nothing a number
-    // needs; taking one it shows in no column would put the cursor off.
-    static constexpr std::pair<char32_t, char32_t> no_columns[] = {
-        {0x00, 0x9f},     {0xad, 0xad},     {0x300, 0x36f},   {0x483, 0x489},   {0x591, 0x5c7},     {0x610, 0x61a},
-        {0x64b, 0x65f},   {0x670, 0x670},   {0x6d6, 0x6ed},   {0xe31, 0xe31},   {0xe34, 0xe3a},     {0xe47, 0xe4e},
-        {0x1160, 0x11ff}, {0x1ab0, 0x1aff}, {0x1dc0, 0x1dff}, {0x200b, 0x200f}, {0x2028, 0x202e},   {0x2060, 0x206f},
-        {0x20d0, 0x20ff}, {0xfe00, 0xfe0f}, {0xfe20, 0xfe2f}, {0xfeff, 0xfeff}, {0xe0000, 0xe0fff},
-    };
-    bool no_column = false;
-    for (const auto& [first, last] : no_columns)
-        no_column = no_column || (c >= first && c <= last);
-    return !no_column;
+    // character before them take no column. Refusing a character the
+    // terminal would show costs nothing a number needs; taking one it shows
+    // in no column would put the cursor off.
+    return utf8::columns(utf8::code_point(bytes)) > 0;
 }
 
 }

@@ -24,16 +24,11 @@ namespace console {
 
 namespace {
 
-// Returns the columns the character starting at text[i] takes: two for the
-// wide characters of East Asian scripts and most emoji, one for every other.
+// Returns the columns the character starting at text[i] takes, as the
+// terminal gives them; a Tab is drawn as a blank, so one.
 std::size_t width_at(std::string_view text, std::size_t i)
 {
-    const char32_t c = utf8::code_point(text.substr(i));
-    const bool wide = (c >= 0x1100 && c <= 0x115f) || (c >= 0x2e80 && c <= 0xa4cf && c != 0x303f) ||
-        (c >= 0xac00 && c <= 0xd7a3) || (c >= 0xf900 && c <= 0xfaff) || (c >= 0xfe30 && c <= 0xfe4f) ||
-        (c >= 0xff00 && c <= 0xff60) || (c >= 0xffe0 && c <= 0xffe6) || (c >= 0x1f300 && c <= 0x1faff) ||
-        (c >= 0x20000 && c <= 0x3fffd);
-    return wide ? 2 : 1;
+    return text[i] == '\t' ? 1 : utf8::columns(utf8::code_point(text.substr(i)));
 }
 
 std::size_t character_end(std::string_view text, std::size_t at)

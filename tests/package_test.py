@@ -122,13 +122,18 @@ class DebianPackage(unittest.TestCase):
         with open(os.path.join(self.root, "usr/share/doc/skyrend-pacewell/copyright")) as f:
             header, *paragraphs = dep5_paragraphs(f.read())
         self.assertEqual(header.get("Format"), "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/")
-        self.assertEqual([p["Files"] for p in paragraphs], ["*"])
+        self.assertEqual([p["Files"] for p in paragraphs], ["*", "utf8/widths.inc"])
         self.assertEqual(paragraphs[0]["Copyright"], copyright_holder())
         name, _, text = paragraphs[0]["License"].partition("\n")
         # Expat is this format's name for the licence SPDX calls MIT.
         self.assertEqual(name, "Expat")
         self.assertEqual(licence_words(text), licence_words(read_source("LICENSE").decode()))
         self.assertEqual(licence_words(text), licence_words(read_source("LICENSES/MIT.txt").decode()))
+        # The table of character columns compiled in, from the Unicode data,
+        # with that data's licence.
+        name, _, text = paragraphs[1]["License"].partition("\n")
+        self.assertEqual(name, "Unicode-DFS-2016")
+        self.assertEqual(licence_words(text), licence_words(read_source("LICENSES/Unicode-DFS-2016.txt").decode()))
 
     @unittest.skipUnless(shutil.which("lintian"), "lintian is not installed")
     def test_lintian_finds_no_errors_warnings_or_missing_hardening(self):
@@ -159,8 +164,9 @@ class WindowsArchive(unittest.TestCase):
             with zipfile.ZipFile(make_package(folder)) as archive:
                 top = f"skyrend-pacewell-{VERSION}-win32/"
                 files = sorted(n for n in archive.namelist() if not n.endswith("/"))
-                self.assertEqual(files, [top + "LICENSE-winpthreads.txt", top + "LICENSE.txt", top + "README.txt",
-                                         top + "bin/pacewell.exe", top + "bin/skyrend.exe"])
+                self.assertEqual(files, [top + "LICENSE-Unicode.txt", top + "LICENSE-winpthreads.txt",
+                                         top + "LICENSE.txt", top + "README.txt", top + "bin/pacewell.exe",
+                                         top + "bin/skyrend.exe"])
                 readme = archive.read(top + "README.txt")
                 self.assertIn(b"skyrend < bodies.txt > velocities.txt", readme)
                 self.assertIn(b"press Ctrl-Z and then Enter", readme)
@@ -169,6 +175,10 @@ class WindowsArchive(unittest.TestCase):
                 # licence beside ours, and not a DLL to ship.
                 self.assertEqual(archive.read(top + "LICENSE-winpthreads.txt"),
                                  read_source("packaging/LICENSE-winpthreads.txt").replace(b"\n", b"\r\n"))
+                # The table of character columns compiled in, from the
+                # Unicode data, with that data's licence.
+                self.assertEqual(archive.read(top + "LICENSE-Unicode.txt"),
+                                 read_source("LICENSES/Unicode-DFS-2016.txt").replace(b"\n", b"\r\n"))
                 for program in ("skyrend.exe", "pacewell.exe"):
                     self.assertNotIn(b"libwinpthread", archive.read(top + "bin/" + program).lower())
                 # Windows text: CR-LF line ends, and lines that fit an

@@ -732,6 +732,17 @@ class LineEditing(unittest.TestCase):
             s.type("7")
             s.wait_screen([MENU + "1" * 21 + "7", "\u4e2d5"], cursor=(0, 1))
 
+    def test_emoji_of_the_first_plane_keep_the_cursor_on_the_text(self):
+        # Emoji shown as emoji by default take two columns in the terminal,
+        # those of the first plane as well as those beyond it.
+        with Screen(argv(PACEWELL), width=80, height=24) as s:
+            at_prompt(s, MENU)
+            s.type("\u2705\u274c\u231a\u2615" + "12")
+            s.wait_screen([MENU + "\u2705\u274c\u231a\u2615" + "12"], cursor=(len(MENU) + 10, 0))
+            s.press("Home", "End")
+            s.type("3")
+            s.wait_screen([MENU + "\u2705\u274c\u231a\u2615" + "123"], cursor=(len(MENU) + 11, 0))
+
     def test_a_paste_is_drawn_in_bytes_proportional_to_it(self):
         # Counted as it reaches the terminal: at most 4 bytes for each byte
         # pasted, and two screens' worth. Past the line's 4,095 bytes the

@@ -3,7 +3,25 @@
 
 #include "utf8.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace utf8 {
+
+namespace {
+
+// A run of code points that take the same columns, other than one.
+struct run {
+    char32_t first;
+    char32_t last;
+    unsigned char columns;
+};
+
+constexpr run runs[] = {
+#include "widths.inc"
+};
+
+}
 
 std::size_t length(std::string_view text)
 {
@@ -47,6 +65,15 @@ char32_t code_point(std::string_view text)
     for (std::size_t i = 1; i < size && i < text.size(); ++i)
         c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3fu);
     return c;
+}
+
+std::size_t columns(char32_t c)
+{
+    const auto after = std::upper_bound(std::begin(runs), std::end(runs), c,
+                                        [](char32_t point, const run& r) { return point < r.first; });
+    if (after == std::begin(runs) || std::prev(after)->last < c)
+        return 1;
+    return std::prev(after)->columns;
 }
 
 }

@@ -3,7 +3,7 @@
 
 // Telling well-formed UTF-8 from bytes that only look like it, for the line
 // editor, which must not take them in, and for messages, which must not pass
-// them to a terminal.
+// them to a terminal; and the columns a character takes there.
 #ifndef UTF8_H
 #define UTF8_H
 
@@ -35,6 +35,13 @@ inline std::size_t size_from_lead(char lead)
 // Returns the code point of the UTF-8 character that starts text, which must
 // be well formed (as length says) or a byte below 0x80.
 char32_t code_point(std::string_view text);
+
+// Returns the columns a terminal gives character c: 2 for the wide and
+// fullwidth characters of East Asian scripts and the emoji shown as emoji
+// by default, 0 for controls, format characters and the marks that combine
+// with the character before them, 1 for every other. From the Unicode
+// Character Database, by make_widths.py.
+std::size_t columns(char32_t c);
 
 }
 

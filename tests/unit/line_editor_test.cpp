@@ -218,6 +218,19 @@ TEST(LineEditor, AWideCharacterThatMeetsTheLastColumnGoesWholeToTheNextRow)
     EXPECT_EQ(e.screen.y(), 1U);
 }
 
+TEST(LineEditor, EmojiOfTheFirstPlaneTakeTwoColumnsAsOnTheTerminal)
+{
+    const std::string emoji = "\u2705\u274c\u231a\u2615\u26a1\u2b50";
+    editing e(menu, 80, 24);
+    e.type(emoji + "12" + home + end + "3");
+    EXPECT_EQ(e.editor.line(), emoji + "123");
+    EXPECT_EQ(e.screen.row(0), menu + emoji + "123");
+    EXPECT_EQ(e.screen.x(), menu.size() + 15);
+    e.type(home + right + right + "4");
+    EXPECT_EQ(e.screen.row(0), menu + "\u2705\u274c4\u231a\u2615\u26a1\u2b50123");
+    EXPECT_EQ(e.screen.x(), menu.size() + 5);
+}
+
 TEST(LineEditor, CharactersThatTakeNoColumnAreRefused)
 {
     for (const char* invisible : {"\u0301", "\u200b", "\u2028", "\ufeff", "\u00ad", "\xc2\x85", "\u20d7", "\u1dc0",

@@ -96,7 +96,12 @@ public:
 private:
     static std::size_t width(const std::string& c)
     {
-        // The wide characters the tests use: CJK ideographs and emoji.
+        // The wide characters the tests use: CJK ideographs and emoji, those
+        // outside the first plane and those within it, named here rather
+        // than taken from the editor's table, which this model checks.
+        for (const char* emoji : {"\u2705", "\u274c", "\u231a", "\u2615", "\u26a1", "\u2b50"})
+            if (c == emoji)
+                return 2;
         return c.size() >= 3 &&
                 (static_cast<unsigned char>(c[0]) == 0xe4 || static_cast<unsigned char>(c[0]) == 0xf0)
             ? 2
