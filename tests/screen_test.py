@@ -776,6 +776,15 @@ class LineEditing(unittest.TestCase):
             s.press("Enter")
             s.wait(lambda lines: MENU + "132" in lines and DISTANCE.rstrip() in lines, "the edited line's answer")
 
+    def test_input_from_dev_tty_is_edited(self):
+        # /dev/tty is the terminal under a device number of its own.
+        with Screen(["sh", "-c", f"exec {SKYREND} < /dev/tty"]) as s:
+            s.wait_screen([MASS], cursor=(0, 1))
+            s.type("123")
+            s.press("Left")
+            s.type("x")
+            s.wait_screen([MASS, "12x3"], cursor=(3, 1))
+
     def test_a_dumb_terminal_keeps_its_own_echo(self):
         with Screen(["sh", "-c", f"TERM=dumb exec {PACEWELL}"]) as s:
             at_prompt(s, MENU)
