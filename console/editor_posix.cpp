@@ -7,8 +7,6 @@
 // the line is drawn only once no more bytes are waiting, so a paste is drawn
 // once it is in, not once for every byte.
 
-#include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -45,8 +43,7 @@ winsize window_size()
 // be by a plain read, and edits once it is in the foreground again.
 bool lines_editable()
 {
-    const char* term = std::getenv("TERM");
-    if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0)
+    if (!sequences_understood())
         return false;
     // A session has one controlling terminal, so two descriptors that are
     // both this session's terminal are the same one, whatever name each was

@@ -11,9 +11,7 @@
 #include "platform.h"
 
 #include <conio.h>
-#include <cstdio>
 #include <cstdlib>
-#include <io.h>
 #include <iostream>
 #include <windows.h>
 
@@ -65,13 +63,22 @@ line_read read_line(std::string_view, std::string&)
     return line_read::unavailable;
 }
 
-void clear_screen()
+bool clear_screen()
 {
     std::cout.flush();
     // "cls" clears the window only when it writes to it; into a redirected
-    // standard output it would put a form feed instead.
-    if (_isatty(_fileno(stdout)))
-        std::system("cls");
+    // standard output it would put a form feed instead. _isatty cannot tell
+    // the console, as it is true for NUL too.
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode;
+    if (out != INVALID_HANDLE_VALUE && out != nullptr && GetConsoleMode(out, &mode) != 0)
+        return std::system("cls") == 0;
+    // Into a pipe, as in `skyrend | tee log`, the results still reach the
+    // window, which "cls" clears when sent to the console itself; the pipe
+    // gets nothing.
+    if (out != INVALID_HANDLE_VALUE && out != nullptr && GetFileType(out) == FILE_TYPE_PIPE && has_keyboard())
+        return std::system("cls > CON") == 0;
+    return false;
 }
 
 }
