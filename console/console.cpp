@@ -242,8 +242,8 @@ bool pause(std::string_view shown)
 
 void clear_window()
 {
-    clear_screen();
-    standard_input->cleared();
+    if (clear_screen())
+        standard_input->cleared();
 }
 
 int finish(std::string_view program)

@@ -57,7 +57,10 @@ void write_number(float value);
 // standard output can no longer be written, returns false at once.
 bool pause(std::string_view shown);
 
-// Flushes standard output, then clears the console window. If the window
+// Flushes standard output, then clears the console window, where standard
+// output is shown in it (a terminal, or a pipe as in `skyrend | tee log`;
+// not a file or another device), writing nothing into standard output.
+// Where TERM is unset, empty or dumb, nothing is written. If the window
 // cannot be cleared, it is left as it is and nothing is reported.
 void clear_window();
 

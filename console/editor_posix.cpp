@@ -7,13 +7,11 @@
 // the line is drawn only once no more bytes are waiting, so a paste is drawn
 // once it is in, not once for every byte.
 
-#include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <string>
 
 #include <sys/ioctl.h>
-#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "keymode_posix.h"
@@ -45,12 +43,13 @@ winsize window_size()
 // be by a plain read, and edits once it is in the foreground again.
 bool lines_editable()
 {
-    const char* term = std::getenv("TERM");
-    if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0)
+    if (!sequences_understood())
         return false;
-    struct stat in, out;
-    return ::tcgetsid(STDIN_FILENO) != -1 && ::tcgetsid(STDIN_FILENO) == ::getsid(0) && ::isatty(STDOUT_FILENO) &&
-        ::fstat(STDIN_FILENO, &in) == 0 && ::fstat(STDOUT_FILENO, &out) == 0 && in.st_rdev == out.st_rdev &&
+    // A session has one controlling terminal, so two descriptors that are
+    // both this session's terminal are the same one, whatever name each was
+    // opened by: /dev/tty has a device number of its own, a pts name another.
+    const pid_t session = ::getsid(0);
+    return session != -1 && ::tcgetsid(STDIN_FILENO) == session && ::tcgetsid(STDOUT_FILENO) == session &&
         tty() >= 0;
 }
 

@@ -24,6 +24,11 @@ int tty();
 // Writes size bytes of data to the terminal; returns false if it cannot.
 bool write_tty(const char* data, std::size_t size);
 
+// Returns whether the terminal understands the sequences the editor and the
+// clearing write: TERM is set and not dumb. A dumb terminal would show them
+// as text.
+bool sequences_understood();
+
 // The terminal in key mode for as long as the object lives: no echo, no line
 // editing, no CR-to-NL translation, no flow-control keys; the signal keys
 // (Ctrl-C, Ctrl-Z, Ctrl-\) still work. Typed-ahead input is kept.

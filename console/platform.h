@@ -63,9 +63,14 @@ enum class line_read { line, end, unavailable };
 // ignored, for one): that line is read as the terminal hands it over.
 line_read read_line(std::string_view before, std::string& line);
 
-// Flushes standard output, then clears the console window. If the window
-// cannot be cleared, it is left as it is and nothing is reported.
-void clear_screen();
+// Flushes standard output, then clears the console window, where standard
+// output is shown in it: a terminal or console, or a pipe (on its way to
+// one, as in `skyrend | tee log`), but not a file or another device. What
+// clears it goes to the window, never into standard output. Where TERM says
+// the terminal cannot take the sequences, nothing is written. Returns
+// whether the window was cleared; if not, it is left as it is and nothing is
+// reported.
+bool clear_screen();
 
 }
 

@@ -13,8 +13,11 @@
 
 #include "platform.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "keymode_posix.h"
@@ -57,13 +60,37 @@ bool read_key(std::string_view shown)
     }
 }
 
-void clear_screen()
+namespace {
+
+// Returns whether the results go to the window: standard output is a
+// terminal, or a pipe or socket on its way to one, as in `skyrend | tee log`.
+// Written to a file or to a device such as /dev/null, they are not on the
+// screen, and clearing it would wipe what the user sees for nothing.
+bool output_shown()
+{
+    struct stat out;
+    if (::fstat(STDOUT_FILENO, &out) != 0)
+        return false;
+    return ::isatty(STDOUT_FILENO) || S_ISFIFO(out.st_mode) || S_ISSOCK(out.st_mode);
+}
+
+}
+
+bool sequences_understood()
+{
+    const char* term = std::getenv("TERM");
+    return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+bool clear_screen()
 {
     std::cout.flush();
-    if (tty() < 0)
-        return;
+    // Written to the terminal itself, never to standard output, so that a
+    // pipe or file gets the same bytes as where no key can be read at all.
+    if (tty() < 0 || !output_shown() || !sequences_understood())
+        return false;
     static constexpr char sequence[] = "\x1b[H\x1b[2J\x1b[3J";
-    write_tty(sequence, sizeof sequence - 1);
+    return write_tty(sequence, sizeof sequence - 1);
 }
 
 }

@@ -177,7 +177,7 @@ class SkyrendScreen(unittest.TestCase):
             s.wait_screen(EARTH, cursor=(len(PAUSE), 7))
 
     @posix_only
-    def test_clearing_goes_to_the_terminal_not_to_redirected_output(self):
+    def test_enter_clears_nothing_where_output_goes_to_a_file(self):
         with Screen(["sh", "-c", f"{SKYREND} > out.txt"]) as s:
             out = os.path.join(s.folder, "out.txt")
 
@@ -198,8 +198,43 @@ class SkyrendScreen(unittest.TestCase):
                                                              text=True).stdout.split(),
                    "the pause to take the terminal")
             s.press("Enter")
-            s.wait_screen([], cursor=(0, 0))
             s.wait(lambda lines: written() == pause + MASS.encode() + b"\n", "the next prompt in out.txt")
+            # The terminal shows what reaches it in order: once the echo of
+            # the next line is there, a clearing written before it would be
+            # too.
+            s.type("7.342e22")
+            s.wait_screen(["5.972e24 6371", "7.342e22"], cursor=(8, 1))
+            self.assertNotIn(b"\x1b", written())
+
+    @posix_only
+    def test_enter_clears_the_window_through_a_pipe_not_the_pipe(self):
+        with Screen(["sh", "-c", f"{SKYREND} | tee log.txt"]) as s:
+            earth(s)
+            s.wait_screen(EARTH)
+            s.press("Enter")
+            s.wait_screen([MASS], cursor=(0, 1))
+            with open(os.path.join(s.folder, "log.txt"), "rb") as f:
+                self.assertNotIn(b"\x1b", f.read())
+
+    @posix_only
+    def test_a_dumb_terminal_gets_no_clearing_sequence(self):
+        for setting in ["TERM=dumb", "TERM=", "unset TERM;"]:
+            with self.subTest(setting=setting), Screen(["sh", "-c", f"{setting} exec {SKYREND}"]) as s:
+                earth(s)
+                s.wait_screen(EARTH)
+                recorded = os.path.join(s.folder, "recorded.txt")
+                s.record(recorded)
+
+                def written():
+                    try:
+                        with open(recorded, "rb") as f:
+                            return f.read()
+                    except FileNotFoundError:
+                        return b""
+                s.press("Enter")
+                s.wait(lambda lines: written().endswith(MASS.encode() + b"\r\n"), "the next prompt recorded")
+                self.assertNotIn(b"\x1b", written())
+                s.wait_screen(EARTH[:7] + [PAUSE + MASS], cursor=(0, 8))
 
     def test_a_key_of_several_bytes_is_one_keystroke(self):
         # Whatever of the key were left behind would reach the next number
@@ -818,6 +853,15 @@ class LineEditing(unittest.TestCase):
             s.type("3")
             s.press("Enter")
             s.wait(lambda lines: MENU + "132" in lines and DISTANCE.rstrip() in lines, "the edited line's answer")
+
+    def test_input_from_dev_tty_is_edited(self):
+        # /dev/tty is the terminal under a device number of its own.
+        with Screen(["sh", "-c", f"exec {SKYREND} < /dev/tty"]) as s:
+            s.wait_screen([MASS], cursor=(0, 1))
+            s.type("123")
+            s.press("Left")
+            s.type("x")
+            s.wait_screen([MASS, "12x3"], cursor=(3, 1))
 
     def test_a_dumb_terminal_keeps_its_own_echo(self):
         with Screen(["sh", "-c", f"TERM=dumb exec {PACEWELL}"]) as s:
