@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "descriptors.h"
 #include "diagnostics.h"
 #include "parallel.h"
-#include "platform.h"
 #include "source.h"
 
 namespace batch {
@@ -60,8 +60,8 @@ constexpr std::size_t spare_bytes = 512;
 constexpr std::size_t first_run_bytes = 4096;
 
 // An input as a stream buffer for the engine, read through
-// console::read_descriptor a chunk at a time. It says a read might wait
-// (in_avail 0) where console::descriptor_ready does not say it would not, and
+// descriptors::read a chunk at a time. It says a read might wait
+// (in_avail 0) where descriptors::ready does not say it would not, and
 // remembers why a read failed, which ends it.
 class source_buffer : public std::streambuf {
 public:
@@ -106,7 +106,7 @@ protected:
 
     std::streamsize showmanyc() override
     {
-        return ended_ ? -1 : console::descriptor_ready(descriptor_) ? 1 : 0;
+        return ended_ ? -1 : descriptors::ready(descriptor_) ? 1 : 0;
     }
 
     // Gives what is held, or else what one read gives: read straight into
@@ -137,7 +137,7 @@ private:
     {
         if (ended_)
             return 0;
-        const long got = console::read_descriptor(descriptor_, into, size);
+        const long got = descriptors::read(descriptor_, into, size);
         if (got > 0)
             return static_cast<std::size_t>(got);
         ended_ = true;

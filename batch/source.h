@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 // The inputs of batch mode as the platform opens them, for
-// console::read_descriptor to read and console::descriptor_ready to tell
+// descriptors::read to read and descriptors::ready to tell
 // whether a read would wait: bytes as they are in the file or the pipe, with
 // no line ends translated and no byte taken for the end of the input. Each
 // platform has its own implementation file; CMake picks the one to build.

@@ -5,8 +5,9 @@
 // number from std::cin with extract_float; std::cin's buffer, an
 // input_buffer, fills itself from the line editor (read_line) where lines
 // are edited, handing it what stands on the cursor's row (the prompt, and
-// what was written before it on that row), else from read_input. Results go out
-// through std::cout's output_buffer, with write_output.
+// what was written before it on that row), else from the descriptor of
+// standard input. Results go out through std::cout's output_buffer to the
+// descriptor of standard output.
 
 #include "console.h"
 
@@ -17,6 +18,7 @@
 #include <limits>
 #include <string>
 
+#include "descriptors.h"
 #include "diagnostics.h"
 #include "input_buffer.h"
 #include "number.h"
@@ -46,11 +48,14 @@ output_buffer standard_output;
 
 // Writes text to standard output as `std::cout << text` does, without the
 // stream's cost for each piece: nothing once the stream has gone bad, and
-// the stream made bad where not all of text went in.
+// the stream made bad where not all of text went in. Tells std::cin's
+// input_buffer of it either way, here for every writer, so that the line
+// editor always knows what stands on the cursor's row to draw it again.
 void put(std::string_view text)
 {
     if (std::cout.good() && standard_output.put(text) != text.size())
         std::cout.setstate(std::ios_base::badbit);
+    standard_input->wrote(text);
 }
 
 }
@@ -66,7 +71,7 @@ bool output_buffer::write_out()
 {
     const std::size_t filled = static_cast<std::size_t>(pptr() - pbase());
     setp(buffer_, buffer_ + size);
-    failed_ = failed_ || (filled > 0 && !write_output(buffer_, filled));
+    failed_ = failed_ || (filled > 0 && !descriptors::write_all(descriptors::standard_output, buffer_, filled));
     return !failed_;
 }
 
@@ -131,12 +136,12 @@ std::size_t input_buffer::fill(std::size_t from)
             break;
         }
     }
-    if (!input_ready() && !std::cout.flush())
+    if (!descriptors::input_ready() && !std::cout.flush())
         return 0;
     std::size_t room = size - from;
     if constexpr (most_read_bytes != 0)
         room = std::min(room, reads_++ % most_read_bytes + 1);
-    const long got = read_input(buffer_ + from, room);
+    const long got = descriptors::read(descriptors::standard_input, buffer_ + from, room);
     if (got < 0) {
         error_ = errno != 0 ? errno : EIO;
         return 0;
@@ -170,7 +175,7 @@ input_buffer::int_type input_buffer::underflow()
 
 std::streamsize input_buffer::showmanyc()
 {
-    return !edited_ && input_ready() ? 1 : 0;
+    return !edited_ && descriptors::input_ready() ? 1 : 0;
 }
 
 void open(line_editing editing)
@@ -188,7 +193,6 @@ bool read_number(std::string_view prompt, float& value)
     std::ostream& out = std::cout;
     for (;;) {
         put(prompt);
-        standard_input->wrote(prompt);
         if (!out)
             return false;
         // What `in >> number` does, with the stream's extraction of a float
@@ -222,7 +226,6 @@ bool read_number(std::string_view prompt, float& value)
 void write(std::string_view text)
 {
     put(text);
-    standard_input->wrote(text);
 }
 
 void write_number(float value)
@@ -230,13 +233,11 @@ void write_number(float value)
     char text[number_chars];
     const std::string_view written(text, static_cast<std::size_t>(format_number(text, value) - text));
     put(written);
-    standard_input->wrote(written);
 }
 
 bool pause(std::string_view shown)
 {
     put(shown);
-    standard_input->wrote(shown);
     return read_key(shown);
 }
 

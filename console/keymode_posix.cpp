@@ -43,7 +43,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "io_posix.h"
+#include "descriptors.h"
 
 namespace console {
 
@@ -235,7 +235,7 @@ int tty()
 
 bool write_tty(const char* data, std::size_t size)
 {
-    return write_all(tty(), data, size);
+    return descriptors::write_all(tty(), data, size);
 }
 
 key_mode::key_mode()

@@ -1,42 +1,17 @@
 // SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
 // SPDX-License-Identifier: MIT
 
-// What the console needs of the platform: reading and writing the standard
-// descriptors, and reading batch mode's inputs (io_posix.cpp,
-// io_windows.cpp), and the keyboard and the window (terminal_posix.cpp with
-// the line editor's loop in editor_posix.cpp, terminal_windows.cpp). CMake
-// picks the files to build.
+// What the console needs of the platform besides reading and writing
+// descriptors (descriptors/): the keyboard and the window
+// (terminal_posix.cpp with the line editor's loop in editor_posix.cpp,
+// terminal_windows.cpp). CMake picks the files to build.
 #ifndef CONSOLE_PLATFORM_H
 #define CONSOLE_PLATFORM_H
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace console {
-
-// Returns whether a read of descriptor would return without waiting.
-// Where the platform cannot tell, says false. Batch mode asks it of its
-// inputs too.
-bool descriptor_ready(int descriptor);
-
-// Returns whether a read of standard input would return without waiting, as
-// descriptor_ready does.
-bool input_ready();
-
-// Reads at most size bytes of descriptor into buffer, waiting for the first
-// of them however the descriptor was left (blocking or not) and going on
-// after a signal. Returns the number read, 0 at the end of the input, or -1
-// with errno set when the read failed. Batch mode reads its inputs with it
-// too.
-long read_descriptor(int descriptor, char* buffer, std::size_t size);
-
-// Reads standard input as read_descriptor does.
-long read_input(char* buffer, std::size_t size);
-
-// Writes all size bytes of data to standard output, waiting however the
-// descriptor was left (blocking or not). Returns false if a write failed.
-bool write_output(const char* data, std::size_t size);
 
 // Returns whether the program's own line editor can read the lines: standard
 // input and output are both the terminal the process is controlled from,

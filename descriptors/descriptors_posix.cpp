@@ -2,30 +2,28 @@
 // SPDX-License-Identifier: MIT
 
 // Reading and writing descriptors on a POSIX system, with read(2) and
-// write(2): standard input and output, the terminal, and batch mode's
-// inputs. The descriptors are shared with the shell and the rest of a
+// write(2). The descriptors are shared with the shell and the rest of a
 // pipeline, so their flags are never changed: one left non-blocking by
 // another program is waited on with poll.
+
+#include "descriptors.h"
 
 #include <cerrno>
 
 #include <poll.h>
 #include <unistd.h>
 
-#include "io_posix.h"
-#include "platform.h"
+namespace descriptors {
 
-namespace console {
-
-bool write_all(int fd, const char* data, std::size_t size)
+bool write_all(int descriptor, const char* data, std::size_t size)
 {
     while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
+        const ssize_t written = ::write(descriptor, data, size);
         if (written >= 0) {
             data += written;
             size -= static_cast<std::size_t>(written);
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            pollfd ready{fd, POLLOUT, 0};
+            pollfd ready{descriptor, POLLOUT, 0};
             ::poll(&ready, 1, -1);
         } else if (errno != EINTR) {
             return false;
@@ -34,7 +32,7 @@ bool write_all(int fd, const char* data, std::size_t size)
     return true;
 }
 
-bool descriptor_ready(int descriptor)
+bool ready(int descriptor)
 {
     pollfd ready{descriptor, POLLIN, 0};
     return ::poll(&ready, 1, 0) == 1;
@@ -42,10 +40,10 @@ bool descriptor_ready(int descriptor)
 
 bool input_ready()
 {
-    return descriptor_ready(STDIN_FILENO);
+    return ready(STDIN_FILENO);
 }
 
-long read_descriptor(int descriptor, char* buffer, std::size_t size)
+long read(int descriptor, char* buffer, std::size_t size)
 {
     for (;;) {
         const ssize_t got = ::read(descriptor, buffer, size);
@@ -58,16 +56,6 @@ long read_descriptor(int descriptor, char* buffer, std::size_t size)
             return -1;
         }
     }
-}
-
-long read_input(char* buffer, std::size_t size)
-{
-    return read_descriptor(STDIN_FILENO, buffer, size);
-}
-
-bool write_output(const char* data, std::size_t size)
-{
-    return write_all(STDOUT_FILENO, data, size);
 }
 
 }

@@ -1,13 +1,16 @@
 // SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
 // SPDX-License-Identifier: MIT
 
-// Standard input and output on Windows, read through the C runtime's _read
-// and written through its _write, which keep the console's text mode: CR-LF
-// comes as a newline, Ctrl-Z ends the input, and a newline goes out as
-// CR-LF. Batch mode's inputs are read here too, in the mode they were
-// opened in. Whether a read would wait is told for a file (never) and a pipe
-// (where bytes are waiting in it); for anything else, a console above all,
-// it is taken to wait, so standard output is flushed before each read.
+// Descriptors on Windows, read through the C runtime's _read and written
+// through its _write, which keep the mode each was opened in: standard input
+// and output in the console's text mode, where CR-LF comes as a newline,
+// Ctrl-Z ends the input, and a newline goes out as CR-LF; batch mode's
+// inputs as they were opened. Whether a read would wait is told for a file
+// (never) and a pipe (where bytes are waiting in it); for anything else, a
+// console above all, it is taken to wait, so standard output is flushed
+// before each read.
+
+#include "descriptors.h"
 
 #include <cerrno>
 #include <climits>
@@ -15,9 +18,7 @@
 
 #include <windows.h>
 
-#include "platform.h"
-
-namespace console {
+namespace descriptors {
 
 namespace {
 
@@ -40,7 +41,7 @@ bool handle_ready(HANDLE handle)
 
 }
 
-bool descriptor_ready(int descriptor)
+bool ready(int descriptor)
 {
     // The C runtime hands the handle out as an integer.
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
@@ -52,7 +53,7 @@ bool input_ready()
     return handle_ready(::GetStdHandle(STD_INPUT_HANDLE));
 }
 
-long read_descriptor(int descriptor, char* buffer, std::size_t size)
+long read(int descriptor, char* buffer, std::size_t size)
 {
     for (;;) {
         const int got = ::_read(descriptor, buffer, static_cast<unsigned>(size < INT_MAX ? size : INT_MAX));
@@ -61,16 +62,11 @@ long read_descriptor(int descriptor, char* buffer, std::size_t size)
     }
 }
 
-long read_input(char* buffer, std::size_t size)
-{
-    return read_descriptor(0, buffer, size);
-}
-
-bool write_output(const char* data, std::size_t size)
+bool write_all(int descriptor, const char* data, std::size_t size)
 {
     while (size > 0) {
         const unsigned part = static_cast<unsigned>(size < INT_MAX ? size : INT_MAX);
-        const int written = ::_write(1, data, part);
+        const int written = ::_write(descriptor, data, part);
         if (written > 0) {
             data += written;
             size -= static_cast<std::size_t>(written);
