@@ -51,7 +51,9 @@ output_buffer standard_output;
 // the stream made bad where not all of text went in. Tells std::cin's
 // input_buffer of it either way, here for every writer, so that the line
 // editor always knows what stands on the cursor's row to draw it again.
-void put(std::string_view text)
+// Inline, as it was in each writer before it told the input buffer too:
+// called, it slowed the dialogue through a pipe.
+inline void put(std::string_view text)
 {
     if (std::cout.good() && standard_output.put(text) != text.size())
         std::cout.setstate(std::ios_base::badbit);
