@@ -140,7 +140,7 @@ std::size_t record_size(std::string_view text, char separator, bool at_end, std:
     if (end == npos)
         return at_end ? text.size() : npos;
     std::size_t quote = text.substr(0, end).find('"');
-    if (quote == npos || end > line_limit || detail::is_comment(text.substr(0, end)))
+    if (quote == npos || end > line_limit || detail::is_comment(text.substr(0, end), separator))
         return end;
     // A record of several lines ends within line_limit bytes, so the byte
     // after them is the last that can tell; whole says that nothing past

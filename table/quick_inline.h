@@ -70,7 +70,7 @@ inline bool read_fields(std::string_view line, const quick_plan& plan, float* nu
     const char* const end = p + line.size();
     // A comment's first byte that is not blank is a '#'; most lines start
     // with what is not blank.
-    if (p != end && (*p == '#' || (is_blank(*p) && is_comment(line))))
+    if (p != end && (*p == '#' || (is_blank(*p) && is_comment(line, plan.separator))))
         return false;
 
     // The fields as fields reads them where none is quoted: between

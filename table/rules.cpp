@@ -81,17 +81,6 @@ std::string_view within_outer_pipes(std::string_view text)
     return text;
 }
 
-// Whether line is a comment in an input separated by separator: in a tab
-// input a tab before the '#' ends an empty first field, and the '#' begins
-// the second, which is data.
-bool is_comment_of(std::string_view line, char separator)
-{
-    if (separator != '\t')
-        return detail::is_comment(line);
-    const std::size_t first = line.find_first_not_of(' ');
-    return first != line.npos && line[first] == '#';
-}
-
 // Whether text begins as a number does: an optional sign, then a digit, or a
 // point or a comma followed by a digit. No field of a header does.
 bool begins_like_number(std::string_view text)
@@ -521,7 +510,7 @@ void decide(verdict& verdict, std::string_view line, unsigned long number, const
         put(verdict, "\n");
         return;
     }
-    if (is_empty_row(text, format.separator) || is_comment_of(text, format.separator)) {
+    if (is_empty_row(text, format.separator) || detail::is_comment(text, format.separator)) {
         put(verdict, "\n");
         return;
     }

@@ -338,10 +338,13 @@ inline bool is_blank(char c)
     return c == ' ' || c == '\t';
 }
 
-// Whether line is a comment: '#' its first byte that is not blank.
-inline bool is_comment(std::string_view line)
+// Whether line is a comment in an input separated by separator (0 where
+// it is not settled yet): '#' its first byte that is not blank. In a tab
+// input a tab is no blank there: it ends an empty first field, and a '#'
+// after it begins the second, which is data.
+inline bool is_comment(std::string_view line, char separator)
 {
-    const std::size_t first = line.find_first_not_of(" \t");
+    const std::size_t first = line.find_first_not_of(separator == '\t' ? " " : " \t");
     return first != line.npos && line[first] == '#';
 }
 
