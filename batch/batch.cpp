@@ -39,6 +39,10 @@ bool may_begin_utf16(std::string_view start)
         std::ranges::any_of(utf16_marks, [start](std::string_view mark) { return mark.starts_with(start); });
 }
 
+// Lines end in LF, CR-LF or a lone CR, as spreadsheets on every platform
+// write them.
+constexpr bool cr_ends_lines = true;
+
 // How much is asked of an input at a time.
 constexpr std::size_t chunk = 65536;
 
@@ -343,7 +347,7 @@ private:
         // A record's further lines each give an empty line, but where it is
         // written back whole.
         if (!settings_.append)
-            out.append(line_ends(line), '\n');
+            out.append(parallel::count_line_ends(line, cr_ends_lines), '\n');
     }
 
     // Appends what line gives to out: the line itself in append mode, then
@@ -361,26 +365,6 @@ private:
             tail.remove_suffix(1);
             out.append(line.substr(0, kept)).append(tail).append(line.substr(kept)).push_back('\n');
         }
-    }
-
-    // How many line ends a record holds: LFs, CR-LFs and lone CRs. Most
-    // hold none, which two searches tell: a loop over every byte took
-    // longer.
-    static std::size_t line_ends(std::string_view record)
-    {
-        const auto count = [record](char c) {
-            std::size_t found = 0;
-            for (std::size_t at = record.find(c); at != record.npos; at = record.find(c, at + 1))
-                ++found;
-            return found;
-        };
-        std::size_t ends = count('\n');
-        if (record.find('\r') != record.npos) {
-            ends += count('\r');
-            for (std::size_t at = record.find("\r\n"); at != record.npos; at = record.find("\r\n", at + 2))
-                --ends;
-        }
-        return ends;
     }
 
     void complain(const std::string& message, std::string& messages) const
@@ -431,7 +415,7 @@ bool read_input(const char* program, std::string_view input, int descriptor, con
     }
     table_lines lines(program, input, settings, source);
     const parallel::outcome outcome = parallel::run(source, *std::cout.rdbuf(), *std::cerr.rdbuf(), lines,
-                                                    {jobs, table::line_limit, true});
+                                                    {jobs, table::line_limit, cr_ends_lines});
     written = outcome.written;
     if (written && source.error() != 0) {
         const std::string what = input.empty() ? "standard input" : diagnostics::printable(input, 80);

@@ -714,6 +714,11 @@ void engine::worker()
 
 }
 
+unsigned long count_line_ends(std::string_view text, bool cr_ends_lines)
+{
+    return line_ends{cr_ends_lines}.count(text);
+}
+
 outcome run(std::streambuf& in, std::streambuf& out, std::streambuf& messages, lines& work, const setup& setup)
 {
     engine engine(in, out, messages, work, setup);

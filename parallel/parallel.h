@@ -113,6 +113,11 @@ struct setup {
     bool cr_ends_lines = false; // whether a CR-LF and a lone CR end lines as well as an LF
 };
 
+// Returns how many line ends text holds: its LFs, and where cr_ends_lines,
+// its CR-LFs and lone CRs too, each as one; as the engine counts the lines of
+// a record it hands over.
+unsigned long count_line_ends(std::string_view text, bool cr_ends_lines);
+
 // What came of an input.
 struct outcome {
     bool written = true; // false once a write to out failed: the reading then stopped
