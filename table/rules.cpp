@@ -162,12 +162,21 @@ void refuse(verdict& verdict, const settings& settings, std::string_view input, 
     verdict.message = place(input, number) + " " + what;
 }
 
+// Returns field text shown safely in quotes, for a message.
+std::string quoted(std::string_view text)
+{
+    // Appended to, not a literal plus a string, which g++ for 32-bit
+    // Windows takes for an overlapping copy.
+    std::string shown(1, '\'');
+    return shown.append(diagnostics::printable(text, shown_bytes)).append(1, '\'');
+}
+
 // The message for a field that is no number.
 std::string why_no_number(reading how, std::size_t index, const field& field, const format& format,
                           const settings& settings)
 {
     const std::string named = "field " + std::to_string(index);
-    const std::string shown = named + " ('" + diagnostics::printable(field.unquoted(), shown_bytes) + "')";
+    const std::string shown = named + " (" + quoted(field.unquoted()) + ")";
     switch (how) {
     case reading::empty:
         return named + " is empty";
@@ -341,21 +350,20 @@ char separator_by_marks(std::string_view text, const settings& settings)
     return separator_of(marks_apart);
 }
 
+// Why an input is refused whose --fields names field needed, where its
+// first line, the header or a line of numbers (what), has count fields.
+std::string beyond_fields(std::size_t needed, const char* what, std::size_t count)
+{
+    return "--fields names field " + std::to_string(needed) + ", but the " + what + " has " +
+        count_of(count, "field");
+}
+
 // Refuses the input as a whole at line number, with one message.
 void refuse_input(verdict& verdict, const settings& settings, std::string_view input, unsigned long number,
                   const std::string& what)
 {
     verdict.next.refused = true;
     refuse(verdict, settings, input, number, what);
-}
-
-// Returns field text shown safely in quotes, for a message.
-std::string quoted(std::string_view text)
-{
-    // Appended to, not a literal plus a string, which g++ for 32-bit
-    // Windows takes for an overlapping copy.
-    std::string shown(1, '\'');
-    return shown.append(diagnostics::printable(text, shown_bytes)).append(1, '\'');
 }
 
 // Finds the fields that the command line names in the header line text,
@@ -436,13 +444,15 @@ std::string mistaken_columns(const line_fields& header, const settings& settings
     const calculation& calculation = *settings.calculation;
     if (lists_fields(settings) || header.count < calculation.numbers)
         return "";
-    bool mistaken = false;
+    // Whether each number's field is named as another quantity than it is
+    // taken as.
+    std::array<bool, max_numbers> foreign{};
     std::string why = "the header's";
     std::string names;
     bool named = true; // whether each name can stand in a list of fields
     for (std::size_t i = 0; i < calculation.numbers; ++i) {
         const std::string name = header.numbers[i].unquoted();
-        mistaken = mistaken || names_other_quantity(name, calculation.quantities[i].foreign);
+        foreign[i] = names_other_quantity(name, calculation.quantities[i].foreign);
         why.append(i == 0                             ? ""
                        : i + 1 == calculation.numbers ? " and"
                                                       : ",")
@@ -456,15 +466,12 @@ std::string mistaken_columns(const line_fields& header, const settings& settings
         named = named && !name.empty() && name.find_first_of(",\"' ") == name.npos &&
             name == diagnostics::printable(name, 80);
     }
-    if (!mistaken)
+    if (std::ranges::none_of(foreign, [](bool named_other) { return named_other; }))
         return "";
     // The two named the other way round are most likely swapped: the
     // example takes them the other way round, by name where the names can
     // be typed as they are, else by number.
-    const bool swapped = calculation.numbers == 2 &&
-        names_other_quantity(header.numbers[0].unquoted(), calculation.quantities[0].foreign) &&
-        names_other_quantity(header.numbers[1].unquoted(), calculation.quantities[1].foreign);
-    if (!swapped)
+    if (calculation.numbers != 2 || !foreign[0] || !foreign[1])
         return why + "; choose the fields with --fields, as in -f mass_kg,radius_km";
     for (std::size_t i = calculation.numbers; i-- > 0;)
         names.append(names.empty() ? "" : ",")
@@ -484,9 +491,7 @@ void take_header(verdict& verdict, std::string_view text, const line_fields& fie
         return refuse_input(verdict, settings, input, number, why);
     if (const std::size_t needed = detail::fields_needed(verdict.next, settings);
         lists_fields(settings) && needed > fields.count)
-        return refuse_input(verdict, settings, input, number,
-                            "--fields names field " + std::to_string(needed) + ", but the header has " +
-                                count_of(fields.count, "field"));
+        return refuse_input(verdict, settings, input, number, beyond_fields(needed, "header", fields.count));
     if (std::string why = mistaken_columns(fields, settings); !why.empty())
         return refuse_input(verdict, settings, input, number, why);
     open_last_field(verdict, settings);
@@ -559,9 +564,7 @@ void decide(verdict& verdict, std::string_view line, unsigned long number, const
     const std::size_t needed = detail::fields_needed(format, settings);
     if (fields.count < needed) {
         if (!format.data_begun && lists_fields(settings))
-            return refuse_input(verdict, settings, input, number,
-                                "--fields names field " + std::to_string(needed) + ", but the line has " +
-                                    count_of(fields.count, "field"));
+            return refuse_input(verdict, settings, input, number, beyond_fields(needed, "line", fields.count));
         return refuse(verdict, settings, input, number,
                       count_of(fields.count, "field") + ", expected at least " + std::to_string(needed));
     }
