@@ -5,7 +5,8 @@
 // applies them to the model (line_editor.h) and writes what it renders.
 // Keys are read one byte at a time, so nothing past the Enter is taken, and
 // the line is drawn only once no more bytes are waiting, so a paste is drawn
-// once it is in, not once for every byte.
+// once it is in, not once for every byte. Key mode is held from one line to
+// the next (keymode_posix.h), so a paste is read as typed.
 
 #include <iostream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "keymode_posix.h"
 #include "line_editor.h"
 #include "platform.h"
+#include "tty_posix.h"
 
 namespace console {
 
@@ -53,11 +55,11 @@ bool lines_editable()
         tty() >= 0;
 }
 
-line_read read_line(std::string_view before, std::string& line)
+namespace {
+
+// Reads the line in key mode, as read_line says.
+line_read edit(keyboard& keys, bool resumed, std::string_view before, std::string& line)
 {
-    key_mode mode;
-    if (!mode.entered())
-        return line_read::unavailable;
     // The prompt goes out only now, in key mode: whatever is typed once it
     // shows reaches the editor, not the terminal's own echo.
     if (!std::cout.flush())
@@ -65,17 +67,17 @@ line_read read_line(std::string_view before, std::string& line)
     line_editor& e = editor();
     const winsize size = window_size();
     e.start(before, size.ws_col, size.ws_row);
-    // Stopped on the way into key mode and continued: the shell has had the
-    // screen, and the prompt is drawn again.
-    if (mode.take_resumed())
+    // Stopped on the way into key mode, or between the reads, and continued:
+    // the shell has had the screen, and the prompt is drawn again.
+    if (resumed)
         e.redraw_from_fresh_row();
     for (;;) {
-        if (!mode.byte_waiting()) {
+        if (!keys.byte_waiting()) {
             const std::string out = e.render();
             if (!write_tty(out.data(), out.size()))
                 return line_read::end;
         }
-        const keystroke typed = mode.read_key();
+        const keystroke typed = keys.read_key();
         if (typed.code == key::none)
             return line_read::end;
         if (typed.code == key::resumed) {
@@ -97,6 +99,20 @@ line_read read_line(std::string_view before, std::string& line)
     write_tty(out.data(), out.size());
     line = e.line();
     return line_read::line;
+}
+
+}
+
+line_read read_line(std::string_view before, std::string& line)
+{
+    keyboard& keys = keyboard::of_process();
+    bool resumed = false;
+    if (!keys.begin(resumed))
+        return line_read::unavailable;
+    const line_read read = edit(keys, resumed, before, line);
+    // Every read is at the terminal: key mode stays until the next one.
+    keys.end(read == line_read::line);
+    return read;
 }
 
 }

@@ -3,47 +3,43 @@
 
 // The controlling terminal in key mode, for everything in the POSIX console
 // that reads keys: one scope object, which enters key mode in one place and
-// leaves it on every way out, a signal's included.
+// leaves it on every way out, a signal's included; and the keyboard, which
+// holds key mode from one read to the next where every read is at the
+// terminal.
 #ifndef CONSOLE_KEYMODE_POSIX_H
 #define CONSOLE_KEYMODE_POSIX_H
 
-#include <csignal>
-#include <cstddef>
-#include <string>
+#include <optional>
 
 #include <termios.h>
 
+#include "key_reader.h"
 #include "keys.h"
+#include "signal_guard_posix.h"
+#include "turn_posix.h"
 
 namespace console {
-
-// Returns a descriptor of the process's controlling terminal, opened once,
-// or -1 if the process has none.
-int tty();
-
-// Writes size bytes of data to the terminal; returns false if it cannot.
-bool write_tty(const char* data, std::size_t size);
-
-// Returns whether the terminal understands the sequences the editor and the
-// clearing write: TERM is set and not dumb. A dumb terminal would show them
-// as text.
-bool sequences_understood();
 
 // The terminal in key mode for as long as the object lives: no echo, no line
 // editing, no CR-to-NL translation, no flow-control keys; the signal keys
 // (Ctrl-C, Ctrl-Z, Ctrl-\) still work. Typed-ahead input is kept.
 //
 // While it lives, every signal that would end the process restores the
-// terminal's modes before it takes effect, and one that stops it restores
-// them, lets the stop happen, and on continuing enters key mode again, from
-// the same one place the constructor enters it.
-class key_mode {
+// terminal's modes before it takes effect (signal_guard_posix.h), and one
+// that stops it restores them, lets the stop happen, and on continuing
+// enters key mode again, from the same one place the constructor enters it.
+//
+// A process in the background of its terminal may change the terminal's
+// modes only if it ignores or blocks SIGTTOU, and then it would change them
+// under the shell in the foreground: there, key mode is not entered at all.
+class key_mode : public byte_source {
 public:
     // Enters key mode. First waits for any other process in key mode on the
-    // same terminal to leave it, so the modes saved are the terminal's own.
-    // entered() then says whether it worked: not if the process has no
-    // terminal, the terminal's modes cannot be set, or not without changing
-    // them under the job in the foreground; then everything is as it was.
+    // same terminal to leave it (turn_posix.h), so the modes saved are the
+    // terminal's own. entered() then says whether it worked: not if the
+    // process has no terminal, the terminal's modes cannot be set, or not
+    // without changing them under the job in the foreground; then
+    // everything is as it was.
     key_mode();
 
     // Puts the terminal back in the modes it found and lets the next process
@@ -65,17 +61,18 @@ public:
     // was entered or this was last asked, and forgets it.
     bool take_resumed();
 
-    // Waits for one keystroke and returns it whole, with the bytes it came
-    // as. Returns key::resumed if the process was stopped and continued
-    // meanwhile, key::resized if the window changed its size, and key::none
-    // if the terminal cannot be read (or key mode was lost).
-    keystroke read_key();
+    // Waits for a byte from the terminal, as byte_source says. Returns
+    // key::resumed if the process was stopped and continued meanwhile,
+    // key::resized if the window changed its size, and key::none if the
+    // terminal cannot be read (or key mode was lost).
+    key next_byte(int timeout_ms, unsigned char& byte) override;
+    bool byte_ready() override;
 
-    // Returns whether a byte from the terminal is waiting to be read.
-    bool byte_waiting() const;
-
-    // What the fault handler undoes, signal-safely. Not for other callers.
-    void restore_for_fault() const;
+    // Between two reads: key mode stays, and a signal that ends or stops
+    // the process undoes it at once. Returns false from back_to_reading if
+    // one did; the object then only has to go.
+    void between_reads();
+    bool back_to_reading();
 
 private:
     // The one place key mode is entered; returns entered().
@@ -83,25 +80,57 @@ private:
     // Undoes what enter did, the modes only if modes_set, and lets the
     // signals caught meanwhile take effect.
     void leave(bool modes_set);
-    // Waits for a byte for at most timeout_ms milliseconds (never, if
-    // negative); returns key::text with the byte, or the event that came.
-    key read_byte(int timeout_ms, unsigned char& byte);
-    void catch_signals();
-    void block_signals();
-    bool take_turn();
-    bool try_turn();
-    void give_turn();
     bool modes_are_ours() const;
     bool set_key_mode(bool& usable) const;
+    static void undo(const void* self);
 
-    struct sigaction previous_[NSIG] = {};
-    bool taken_[NSIG] = {};
-    sigset_t outside_mask_ = {};
+    signal_guard guard_;
+    terminal_turn turn_;
     termios saved_modes_ = {};
     bool entered_ = false;
     bool modes_set_ = false;
-    bool turn_taken_ = false;
     bool resumed_ = false;
+};
+
+// The keys of the process's controlling terminal, from the first read to
+// the end: key mode while a read lasts, and the key reader whose bytes
+// carry over from one read to the next.
+//
+// Where every read is at the terminal (lines are edited), key mode is held
+// from one read to the next, while the program only works out and writes
+// what the last line asked: whatever arrives meanwhile is neither echoed
+// nor changed by the terminal, and is read as typed. It is left at the end
+// of the input, by a signal that ends or stops the process (at once), and
+// when the process ends. Elsewhere it is left after every read, so that the
+// process never holds the turn while it waits on anything else.
+class keyboard {
+public:
+    static keyboard& of_process();
+
+    keyboard() = default;
+    keyboard(const keyboard&) = delete;
+    keyboard& operator=(const keyboard&) = delete;
+    ~keyboard();
+
+    // Starts a read: enters key mode, or goes on in the key mode held since
+    // the last read. Returns false if key mode cannot be had. resumed says
+    // whether the process was stopped and continued since the last read
+    // ended, or on the way in.
+    bool begin(bool& resumed);
+
+    // Reads one key (key_reader.h), in key mode.
+    keystroke read_key();
+
+    // Returns whether a byte is waiting to be read.
+    bool byte_waiting();
+
+    // Ends a read: key mode is left, unless hold.
+    void end(bool hold);
+
+private:
+    std::optional<key_mode> mode_;
+    key_reader reader_;
+    bool held_ = false;
 };
 
 }

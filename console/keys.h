@@ -3,7 +3,7 @@
 
 // Keys as a terminal sends them: telling where one ends, and what it means.
 // Pure functions over bytes, so a test can reach them; the reading itself is
-// in keymode_posix.cpp.
+// in key_reader.cpp.
 //
 // Byte sequences taken as one key, so that nothing of one reaches a line:
 //   ESC [ params intermediates final   CSI: parameter bytes 0x30 to 0x3F,

@@ -13,14 +13,13 @@
 
 #include "platform.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <iostream>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "keymode_posix.h"
+#include "tty_posix.h"
 
 namespace console {
 
@@ -41,23 +40,29 @@ bool read_key(std::string_view shown)
     // had been pressed.
     if (tty() < 0 || !std::cout.flush())
         return false;
-    key_mode mode;
-    if (!mode.entered())
-        return false;
+    keyboard& keys = keyboard::of_process();
     // Stopped as it reached for the terminal, as in a background job, and
     // now continued: the shell has had the screen meanwhile.
-    bool show_again = mode.take_resumed();
+    bool show_again = false;
+    if (!keys.begin(show_again))
+        return false;
+    bool enter = false;
     for (;;) {
         // From the start of the line, which may still show it from before
         // the stop, so it never stands there twice.
         if (show_again && output_seen() && !(std::cout << '\r' << shown << "\x1b[K").flush())
-            return false;
-        const keystroke got = mode.read_key();
+            break;
+        const keystroke got = keys.read_key();
         // LF too: an Enter typed before key mode was entered is LF by now.
-        if (got.code != key::resumed && got.code != key::resized)
-            return got.code == key::enter || got.code == key::line_feed;
+        if (got.code != key::resumed && got.code != key::resized) {
+            enter = got.code == key::enter || got.code == key::line_feed;
+            break;
+        }
         show_again = got.code == key::resumed;
     }
+    // Where lines are edited, the next read is at the terminal too.
+    keys.end(lines_editable());
+    return enter;
 }
 
 namespace {
@@ -74,12 +79,6 @@ bool output_shown()
     return ::isatty(STDOUT_FILENO) || S_ISFIFO(out.st_mode) || S_ISSOCK(out.st_mode);
 }
 
-}
-
-bool sequences_understood()
-{
-    const char* term = std::getenv("TERM");
-    return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
 }
 
 bool clear_screen()
