@@ -24,19 +24,26 @@ namespace console {
 
 namespace {
 
-// The editor of the process, and with it the history, for all prompts.
-line_editor& editor()
-{
-    static line_editor the_editor;
-    return the_editor;
-}
-
 winsize window_size()
 {
     winsize size{};
     if (::ioctl(tty(), TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0)
         size = winsize{24, 80, 0, 0};
     return size;
+}
+
+// The editor of the process, and with it the history, for all prompts; and
+// the window's size, which is asked again only where it may have changed
+// unseen: outside key mode, where a resize is not caught.
+struct terminal_editor {
+    line_editor editor;
+    winsize size{};
+};
+
+terminal_editor& editing()
+{
+    static terminal_editor the_editor;
+    return the_editor;
 }
 
 }
@@ -58,24 +65,37 @@ bool lines_editable()
 namespace {
 
 // Reads the line in key mode, as read_line says.
-line_read edit(keyboard& keys, bool resumed, std::string_view before, std::string& line)
+line_read edit(keyboard& keys, bool continued, bool resumed, std::string_view before, std::string& line)
 {
-    // The prompt goes out only now, in key mode: whatever is typed once it
-    // shows reaches the editor, not the terminal's own echo.
-    if (!std::cout.flush())
-        return line_read::end;
-    line_editor& e = editor();
-    const winsize size = window_size();
+    line_editor& e = editing().editor;
+    winsize& size = editing().size;
+    if (!continued || resumed)
+        size = window_size();
     e.start(before, size.ws_col, size.ws_row);
     // Stopped on the way into key mode, or between the reads, and continued:
     // the shell has had the screen, and the prompt is drawn again.
     if (resumed)
         e.redraw_from_fresh_row();
     for (;;) {
+        // Drawn, and sent with the prompt and the results before it in one
+        // write, only once no more input is there to be read: a paste goes
+        // out in large writes, and the prompt goes out in key mode, so that
+        // whatever is typed once it shows reaches the editor, not the
+        // terminal's echo. Standard output is this terminal.
         if (!keys.byte_waiting()) {
             const std::string out = e.render();
-            if (!write_tty(out.data(), out.size()))
+            std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
+            // The write may wait for the terminal: as between two reads,
+            // a signal that ends or stops the program acts at once.
+            keys.end(true);
+            const bool written = static_cast<bool>(std::cout.flush());
+            bool stopped = false;
+            if (!keys.begin(stopped) || !written)
                 return line_read::end;
+            if (stopped) {
+                e.redraw_from_fresh_row();
+                continue;
+            }
         }
         const keystroke typed = keys.read_key();
         if (typed.code == key::none)
@@ -85,8 +105,8 @@ line_read edit(keyboard& keys, bool resumed, std::string_view before, std::strin
             // row of its own.
             e.redraw_from_fresh_row();
         } else if (typed.code == key::resized) {
-            const winsize now = window_size();
-            e.resize(now.ws_col, now.ws_row);
+            size = window_size();
+            e.resize(size.ws_col, size.ws_row);
         } else {
             const line_editor::outcome done = e.apply(typed);
             if (done == line_editor::outcome::input_ended)
@@ -96,7 +116,7 @@ line_read edit(keyboard& keys, bool resumed, std::string_view before, std::strin
         }
     }
     const std::string out = e.finish();
-    write_tty(out.data(), out.size());
+    std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
     line = e.line();
     return line_read::line;
 }
@@ -106,10 +126,11 @@ line_read edit(keyboard& keys, bool resumed, std::string_view before, std::strin
 line_read read_line(std::string_view before, std::string& line)
 {
     keyboard& keys = keyboard::of_process();
+    const bool continued = keys.held();
     bool resumed = false;
     if (!keys.begin(resumed))
         return line_read::unavailable;
-    const line_read read = edit(keys, resumed, before, line);
+    const line_read read = edit(keys, continued, resumed, before, line);
     // Every read is at the terminal: key mode stays until the next one.
     keys.end(read == line_read::line);
     return read;

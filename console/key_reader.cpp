@@ -9,6 +9,11 @@ keystroke key_reader::read(byte_source& source)
 {
     keystroke read;
     unsigned char byte = 0;
+    if (held_event_ != key::none) {
+        read.code = held_event_;
+        held_event_ = key::none;
+        return read;
+    }
     if (held_back_ >= 0) {
         byte = static_cast<unsigned char>(held_back_);
         held_back_ = -1;
@@ -35,9 +40,19 @@ keystroke key_reader::read(byte_source& source)
     return read;
 }
 
-bool key_reader::byte_waiting(byte_source& source) const
+bool key_reader::byte_waiting(byte_source& source)
 {
-    return held_back_ >= 0 || source.byte_ready();
+    if (held_back_ >= 0 || held_event_ != key::none)
+        return true;
+    unsigned char byte = 0;
+    const key got = source.next_byte(0, byte);
+    if (got == key::text)
+        held_back_ = byte;
+    else if (got == key::resumed || got == key::resized)
+        held_event_ = got;
+    else
+        return false;
+    return true;
 }
 
 }

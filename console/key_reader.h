@@ -20,9 +20,6 @@ public:
     // (key::resumed, key::resized).
     virtual key next_byte(int timeout_ms, unsigned char& byte) = 0;
 
-    // Returns whether a byte is there to be read without waiting.
-    virtual bool byte_ready() = 0;
-
 protected:
     ~byte_source() = default;
 };
@@ -41,12 +38,14 @@ public:
     // comes from then.
     keystroke read(byte_source& source);
 
-    // Returns whether a byte is waiting: kept from the last key, or there to
-    // be read from source.
-    bool byte_waiting(byte_source& source) const;
+    // Returns whether a byte, or an event, is there to be read without
+    // waiting: kept from the last key, or come from source; one that came is
+    // kept for the next read.
+    bool byte_waiting(byte_source& source);
 
 private:
     int held_back_ = -1;
+    key held_event_ = key::none;
 };
 
 }

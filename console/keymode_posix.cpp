@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <csignal>
 
-#include <poll.h>
 #include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
@@ -147,6 +146,14 @@ bool key_mode::back_to_reading()
 
 key key_mode::next_byte(int timeout_ms, unsigned char& byte)
 {
+    // Bytes already there are read without a wait, but only so many: the
+    // wait lets the signals in, and a long paste must not hold them off.
+    constexpr int reads_between_waits = 64;
+    if (entered_ && unwaited_reads_ < reads_between_waits && ::read(tty(), &byte, 1) == 1) {
+        ++unwaited_reads_;
+        return key::text;
+    }
+    unwaited_reads_ = 0;
     for (;;) {
         if (!entered_)
             return key::none;
@@ -165,7 +172,7 @@ key key_mode::next_byte(int timeout_ms, unsigned char& byte)
         // Continued, but never stopped, or stopped and continued with the
         // terminal as we left it: the wait simply goes on.
         termios now;
-        if (::tcgetattr(fd, &now) == 0 && is_key_mode(now))
+        if (signal_guard::caught(SIGCONT) && ::tcgetattr(fd, &now) == 0 && is_key_mode(now))
             signal_guard::take(SIGCONT);
         if (signal_guard::any_caught()) {
             // Out of key mode for the signal to act, and back in by the one
@@ -189,12 +196,6 @@ key key_mode::next_byte(int timeout_ms, unsigned char& byte)
                 return key::none;
         }
     }
-}
-
-bool key_mode::byte_ready()
-{
-    pollfd ready{tty(), POLLIN, 0};
-    return ::poll(&ready, 1, 0) == 1;
 }
 
 keyboard& keyboard::of_process()

@@ -66,7 +66,6 @@ public:
     // key::resized if the window changed its size, and key::none if the
     // terminal cannot be read (or key mode was lost).
     key next_byte(int timeout_ms, unsigned char& byte) override;
-    bool byte_ready() override;
 
     // Between two reads: key mode stays, and a signal that ends or stops
     // the process undoes it at once. Returns false from back_to_reading if
@@ -90,6 +89,8 @@ private:
     bool entered_ = false;
     bool modes_set_ = false;
     bool resumed_ = false;
+    // Bytes read since the last wait, which is what lets signals in.
+    int unwaited_reads_ = 0;
 };
 
 // The keys of the process's controlling terminal, from the first read to
@@ -117,6 +118,12 @@ public:
     // whether the process was stopped and continued since the last read
     // ended, or on the way in.
     bool begin(bool& resumed);
+
+    // Returns whether key mode is held from the last read, for the next.
+    bool held() const
+    {
+        return held_;
+    }
 
     // Reads one key (key_reader.h), in key mode.
     keystroke read_key();

@@ -91,9 +91,8 @@ void line_editor::start(std::string_view before, std::size_t columns, std::size_
     cursor_ = 0;
     columns_ = std::max<std::size_t>(columns, 1);
     rows_ = std::max<std::size_t>(rows, 1);
-    entries_ = history_;
-    entries_.emplace_back();
-    recalled_ = entries_.size() - 1;
+    changed_.clear();
+    recalled_ = history_.size();
     first_row_ = 0;
     floor_row_ = 0;
     // A prompt that fills its last row leaves the terminal's cursor on that
@@ -132,9 +131,13 @@ std::size_t line_editor::rows_taken() const
 
 void line_editor::recall(std::size_t entry)
 {
-    entries_[recalled_] = text_;
+    changed_[recalled_] = text_;
     recalled_ = entry;
-    text_ = entries_[recalled_];
+    const auto kept = changed_.find(entry);
+    if (kept != changed_.end())
+        text_ = kept->second;
+    else
+        text_ = entry < history_.size() ? history_[entry] : std::string();
     cursor_ = text_.size();
 }
 
@@ -173,7 +176,7 @@ line_editor::outcome line_editor::apply(const keystroke& typed)
         dirty_ = true;
         return outcome::changed;
     case key::down:
-        if (recalled_ + 1 >= entries_.size())
+        if (recalled_ >= history_.size())
             return outcome::unchanged;
         recall(recalled_ + 1);
         dirty_ = true;

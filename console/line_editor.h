@@ -24,9 +24,10 @@
 #define CONSOLE_LINE_EDITOR_H
 
 #include <cstddef>
+#include <deque>
+#include <map>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "keys.h"
 
@@ -110,10 +111,12 @@ private:
     std::string redraw();
     void recall(std::size_t entry);
 
-    std::vector<std::string> history_;
-    // The history, and the line being edited as its newest entry; lines
-    // recalled and changed are not changed in the history.
-    std::vector<std::string> entries_;
+    std::deque<std::string> history_;
+    // The entries of the history as changed since the line was started,
+    // the line being edited as the entry after the newest; lines recalled
+    // and changed are not changed in the history. Kept apart, so that a
+    // line starts without a copy of the whole history.
+    std::map<std::size_t, std::string> changed_;
     std::size_t recalled_ = 0; // the entry shown
     std::string before_;
     std::string text_;

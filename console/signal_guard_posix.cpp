@@ -81,10 +81,10 @@ handling handling_of(int sig)
 }
 
 // What the handlers share with the guard; a handler can only reach globals.
-// caught: left by the handler, for the waits to act on. armed: the guard
+// noted: left by the handler, for the waits to act on. armed: the guard
 // whose key mode a handler undoes. at_once: whether the noted signals act in
 // the handler, between reads. undone_by: the signal that did so.
-volatile std::sig_atomic_t caught[NSIG];
+volatile std::sig_atomic_t noted[NSIG];
 signal_guard* volatile armed = nullptr;
 volatile std::sig_atomic_t at_once = 0;
 volatile std::sig_atomic_t undone_by = 0;
@@ -101,7 +101,7 @@ void undo_now()
 
 extern "C" void note_signal(int sig)
 {
-    caught[sig] = 1;
+    noted[sig] = 1;
     if (at_once && sig != SIGWINCH && sig != SIGCONT) {
         at_once = 0;
         undone_by = sig;
@@ -166,7 +166,7 @@ void signal_guard::arm(undoing how)
         taken_[sig] = false;
         if (treated == handling::left_alone || ::sigaction(sig, nullptr, &previous_[sig]) != 0)
             continue;
-        caught[sig] = 0;
+        noted[sig] = 0;
         const bool ignored = (previous_[sig].sa_flags & SA_SIGINFO) == 0 && previous_[sig].sa_handler == SIG_IGN;
         // Marked taken before it is: a fault handler that came in between
         // would otherwise leave its own action in place and catch its
@@ -217,7 +217,7 @@ bool signal_guard::disarm()
             continue;
         taken_[sig] = false;
         ::sigaction(sig, &previous_[sig], nullptr);
-        if (caught[sig]) {
+        if (noted[sig]) {
             stopped = stopped || stops(sig);
             ::kill(::getpid(), sig);
         }
@@ -235,15 +235,20 @@ bool signal_guard::disarm()
 bool signal_guard::any_caught()
 {
     for (int sig = 1; sig < NSIG; ++sig)
-        if (caught[sig])
+        if (noted[sig])
             return true;
     return false;
 }
 
+bool signal_guard::caught(int sig)
+{
+    return noted[sig] != 0;
+}
+
 bool signal_guard::take(int sig)
 {
-    const bool came = caught[sig] != 0;
-    caught[sig] = 0;
+    const bool came = noted[sig] != 0;
+    noted[sig] = 0;
     return came;
 }
 
@@ -265,7 +270,7 @@ int signal_guard::back_to_reading()
         // guard's to put back now.
         unblock();
         for (int sig = 1; sig < NSIG; ++sig)
-            caught[sig] = 0;
+            noted[sig] = 0;
     }
     return by;
 }

@@ -50,8 +50,9 @@ public:
     }
 
     // Returns whether a signal came since arming that still has to take
-    // effect, or whether sig came, forgetting it.
+    // effect, or whether sig came; take forgets it.
     static bool any_caught();
+    static bool caught(int sig);
     static bool take(int sig);
 
     // Between two reads, the guard armed and blocking: lets the signals in,
