@@ -5,14 +5,17 @@
 person sees: echo, the cursor, keys at skyrend's pause, clearing, signals."""
 
 import os
+import pty
+import select
 import signal
 import subprocess
 import tempfile
+import termios
 import time
 import unittest
 
 from programs import PACEWELL, SKYREND, WINDOWS, argv
-from tmuxscreen import Screen
+from tmuxscreen import DEADLINE, Screen
 
 # What only a POSIX terminal has: job control, signals, the stty modes.
 posix_only = unittest.skipIf(WINDOWS, "POSIX terminals only")
@@ -175,6 +178,17 @@ class SkyrendScreen(unittest.TestCase):
             s.wait_screen([MASS], cursor=(0, 1))
             earth(s)
             s.wait_screen(EARTH, cursor=(len(PAUSE), 7))
+
+    @posix_only
+    def test_an_enter_typed_before_the_program_starts_clears_the_window(self):
+        # Typed while the program is yet to start, the answers and the Enter
+        # are echoed by the terminal, and the Enter reaches the pause as LF.
+        script = f"while [ ! -e go ]; do sleep 0.05; done; exec {SKYREND}"
+        with Screen(["sh", "-c", script]) as s:
+            s.type("5.972e24\r6371\r\r")
+            s.wait(lambda lines: lines[:3] == ["5.972e24", "6371", ""] and s.cursor() == (0, 3), "the echo")
+            open(os.path.join(s.folder, "go"), "w").close()
+            s.wait_screen([MASS], cursor=(0, 1))
 
     @posix_only
     def test_enter_clears_nothing_where_output_goes_to_a_file(self):
@@ -572,6 +586,50 @@ def keys(screen, typing):
             screen.type(item)
 
 
+def run_in_foreground(command):
+    """In the child of pty.fork: runs command as the terminal's foreground
+    job, as a shell with job control does, so that a stop signal stops it,
+    and says how it ended and whether the terminal's modes are as they were.
+    Never returns."""
+    before = termios.tcgetattr(0)
+    ready_read, ready_write = os.pipe()
+    child = os.fork()
+    if child == 0:
+        os.setpgid(0, 0)
+        os.close(ready_write)
+        os.read(ready_read, 1)
+        os.execv(command[0], command)
+    os.setpgid(child, child)
+    signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+    os.tcsetpgrp(0, child)
+    os.write(ready_write, b"go")
+    while True:
+        _, status = os.waitpid(child, os.WUNTRACED | os.WCONTINUED)
+        if os.WIFEXITED(status) or os.WIFSIGNALED(status):
+            break
+    code = os.WEXITSTATUS(status) if os.WIFEXITED(status) else 128 + os.WTERMSIG(status)
+    os.tcsetpgrp(0, os.getpgrp())
+    kept = termios.tcgetattr(0) == before
+    os.write(1, f"\r\nstatus {code}\r\n{'modes kept' if kept else 'modes changed'}\r\n".encode())
+    os._exit(0)
+
+
+def read_until(fd, expected, seen=b"", last=None):
+    """Reads a pseudo-terminal until what it wrote holds expected (at its
+    end, if last is given, that), and returns all of it."""
+    deadline = time.monotonic() + DEADLINE
+    while not (seen.endswith(last) if last else expected in seen):
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for {expected!r}; the end of what came: {seen[-400:]!r}")
+        ready, _, _ = select.select([fd], [], [], 0.1)
+        if ready:
+            try:
+                seen += os.read(fd, 1 << 16)
+            except OSError:
+                break
+    return seen
+
+
 def at_prompt(screen, prompt):
     """Waits for pacewell's prompt with the cursor right behind it."""
     screen.wait(lambda lines: lines[screen.cursor()[1]].endswith(prompt.rstrip())
@@ -801,6 +859,90 @@ class LineEditing(unittest.TestCase):
                     return f.read()
             s.wait(lambda lines: written().endswith(DISTANCE.encode()), "what was written")
             self.assertLessEqual(os.path.getsize(out), 4 * pasted + 2 * 80 * 24)
+
+    def test_a_paste_shows_the_rows_typing_it_would(self):
+        # Pasted at the menu, 12 KB of answers, each line ended as a terminal
+        # ends it, by CR: every row must be the dialogue's own, with each
+        # answer after its prompt, and none the terminal's echo.
+        answers = ["1", "2", "3"] * 2048
+        transcript = subprocess.run(argv(PACEWELL), input="".join(a + "\n" for a in answers), text=True,
+                                    stdout=subprocess.PIPE, check=True).stdout
+        shown = transcript
+        pieces = shown.split("press enter: ")
+        shown = "".join(piece + "press enter: " + (answers[n] + "\n" if n < len(answers) else "")
+                        for n, piece in enumerate(pieces[:-1])) + pieces[-1]
+        width = 80
+        rows = []
+        for line in shown.split("\n"):
+            rows += [line[i:i + width] for i in range(0, max(len(line), 1), width)]
+        rows = [row.rstrip() for row in rows]
+        # The newline after the last prompt is the end of the input's.
+        while not rows[-1]:
+            rows.pop()
+        with Screen(argv(PACEWELL), width=width, height=24, history=len(rows) + 100) as s:
+            at_prompt(s, MENU)
+            s.paste("".join(a + "\r" for a in answers))
+
+            def seen():
+                lines = s.lines()
+                while lines and not lines[-1]:
+                    lines.pop()
+                return s.history() + lines
+            s.wait(lambda lines: len(seen()) >= len(rows) and s.cursor() == (len(MENU), 23), "the last menu")
+            self.assertEqual(seen(), rows)
+
+    def test_signals_while_the_output_waits_act_at_once(self):
+        # A paste holds key mode from one line to the next; with the
+        # terminal not reading, the program waits to write between two
+        # reads. A signal that ends it must end it then, with the modes put
+        # back; one that stops it must put them back for the stop, and the
+        # dialogue goes on once continued.
+        for sig in [signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGTSTP]:
+            with self.subTest(signal=sig.name):
+                pid, fd = pty.fork()
+                if pid == 0:
+                    run_in_foreground(argv(PACEWELL))
+                try:
+                    self.signal_while_writing(pid, fd, sig)
+                finally:
+                    os.close(fd)
+                    os.waitpid(pid, 0)
+
+    def signal_while_writing(self, parent, fd, sig):
+        seen = read_until(fd, MENU.encode())
+        program = int(subprocess.run(["pgrep", "-P", str(parent)], stdout=subprocess.PIPE).stdout.split()[0])
+        os.set_blocking(fd, False)
+        pasted = b"1\r2\r3\r" * 4000
+        deadline = time.monotonic() + DEADLINE
+        while wait_channel(program) != "wait_woken" or process_state(program) != "S":
+            try:
+                pasted = pasted[os.write(fd, pasted):]
+            except BlockingIOError:
+                pass
+            self.assertLess(time.monotonic(), deadline, "the program never waited to write")
+            time.sleep(0.01)
+        os.kill(program, sig)
+        deadline = time.monotonic() + DEADLINE
+        while process_state(program) not in ("T", "Z", None):
+            self.assertLess(time.monotonic(), deadline, "the signal did not act at once")
+            time.sleep(0.01)
+        if sig == signal.SIGTSTP:
+            self.assertTrue(termios.tcgetattr(fd)[3] & termios.ECHO, "key mode is still on in the stop")
+            os.kill(program, signal.SIGCONT)
+            # The rest of the paste is answered; then the end of the input.
+            while pasted:
+                readable, writable, _ = select.select([fd], [fd], [], DEADLINE)
+                self.assertTrue(readable or writable, "the dialogue did not go on")
+                if readable:
+                    seen += os.read(fd, 1 << 16)
+                if writable:
+                    pasted = pasted[os.write(fd, pasted[:4096]):]
+            read_until(fd, b"", seen=seen, last=MENU.encode())
+            os.write(fd, b"\x04")
+            sig = 0
+        os.set_blocking(fd, True)
+        ended = read_until(fd, b"modes kept")
+        self.assertIn(f"status {128 + sig if sig else 0}".encode(), ended)
 
     def test_a_line_taller_than_the_window_is_shown_around_the_cursor(self):
         with Screen(argv(PACEWELL), width=80, height=24) as s:

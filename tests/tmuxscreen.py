@@ -21,12 +21,12 @@ class Screen:
     """One tmux server of its own, running one command in a window of the
     given size. The pane stays readable after the command has ended."""
 
-    def __init__(self, argv, width=120, height=30, env=None):
+    def __init__(self, argv, width=120, height=30, env=None, history=2000):
         self._dir = tempfile.mkdtemp(prefix="screen-")
         self._socket = os.path.join(self._dir, "tmux.sock")
         conf = os.path.join(self._dir, "tmux.conf")
         with open(conf, "w") as f:
-            f.write("set -g remain-on-exit on\nset -g status off\nset -g history-limit 2000\n")
+            f.write(f"set -g remain-on-exit on\nset -g status off\nset -g history-limit {history}\n")
         server_env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self._dir,
                       "TERM": "xterm", "LANG": "C.UTF-8"}
         # Wine's settings reach a Windows program run under it.
