@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -344,11 +345,12 @@ std::vector<std::string> rows_of(const std::string& text, std::size_t columns)
 // The screen's rows, the cursor and the scrollback's size, for a failure.
 std::string dump(const terminal_model& screen, std::size_t rows)
 {
-    std::string shown = "screen (cursor at " + std::to_string(screen.x()) + ", " + std::to_string(screen.y()) +
-        ", " + std::to_string(screen.scrollback().size()) + " rows in the scrollback):\n";
+    std::ostringstream shown;
+    shown << "screen (cursor at " << screen.x() << ", " << screen.y() << ", " << screen.scrollback().size()
+          << " rows in the scrollback):\n";
     for (std::size_t y = 0; y < rows; ++y)
-        shown += "|" + screen.row(y) + "\n";
-    return shown;
+        shown << '|' << screen.row(y) << '\n';
+    return shown.str();
 }
 
 // What a person must see of a line of ASCII text after any key: the
@@ -428,8 +430,8 @@ TEST(LineEditor, ALineTallerThanTheWindowSendsNoRowIntoTheScrollback)
     for (const dialogue& d : dialogues)
         for (const std::string& script : scripts)
             for (const bool each_key : {false, true}) {
-                SCOPED_TRACE(std::to_string(d.columns) + "x" + std::to_string(d.rows) + ", prompt '" + d.prompt +
-                             "'" + (each_key ? ", drawn after every key" : ""));
+                SCOPED_TRACE(testing::Message() << d.columns << "x" << d.rows << ", prompt '" << d.prompt << "'"
+                                                << (each_key ? ", drawn after every key" : ""));
                 edit_tall_line(d, script, each_key);
             }
 }
