@@ -9,10 +9,12 @@
 //
 // What is drawn is kept to what the screen can show without scrolling any
 // of the line into the scrollback: the whole layout if it fits the window,
-// else a window's worth of rows around the cursor, from the top of the
-// window. Text typed at the end of the line is written as it comes, which
-// keeps a paste at about one byte out for each byte in; anything else draws
-// the rows shown again.
+// else at most a window's worth of rows around the cursor, so that what
+// scrolls away is only what stood above the line. Nothing is erased to the
+// end of the screen from the start of the first row shown, which may be the
+// window's first cell. Text typed at the end of the line is written as it
+// comes, which keeps a paste at about one byte out for each byte in;
+// anything else draws the rows shown again.
 
 #include "line_editor.h"
 
@@ -51,6 +53,10 @@ bool blank(char c)
 {
     return c == ' ' || c == '\t';
 }
+
+// ESC 7 and ESC 8, spelled out: "\x1b7" would be one hexadecimal escape.
+constexpr char save_cursor[] = {'\x1b', '7', '\0'};
+constexpr char restore_cursor[] = {'\x1b', '8', '\0'};
 
 std::string up(std::size_t rows)
 {
@@ -276,32 +282,41 @@ std::string line_editor::redraw()
     const std::size_t last = std::min(total, first_row_ + rows_) - 1;
     std::string out = up(cursor_row_) + '\r';
     std::size_t row = 0, column = 0;
+    bool drawn = false;
     const auto draw = [&](std::string_view c, std::size_t r, std::size_t col) {
         // A row left short by a wide character that went on to the next.
-        if (r > row && column < columns_ && row >= first_row_ && row <= last)
+        if (r > row && drawn && column < columns_ && row <= last)
             out += "\x1b[K";
         row = r;
-        column = col;
-        if (r >= first_row_ && r <= last)
+        column = col + width_at(c, 0);
+        if (r >= first_row_ && r <= last) {
             out += c == "\t" ? std::string_view(" ") : c;
-        column += width_at(c, 0);
+            drawn = true;
+        }
     };
     std::size_t r = 0, col = 0;
     lay_out(before_, columns_, r, col, draw);
     lay_out(text_, columns_, r, col, draw);
-    std::size_t at_row = std::min(row, last);
-    if (row <= last) {
-        if (column >= columns_ && row < last) {
-            // The cursor waits at the end of a full row; a blank wraps it as
-            // the terminal would, as part of the same line.
-            out += " \r";
-            ++at_row;
-        }
-        // Erased only behind the text, never from the window's first cell,
-        // which some terminals take as clearing the window into the
-        // scrollback.
-        if (column < columns_ || at_row > row)
-            out += "\x1b[J";
+    // The terminal's cursor stands after the last character drawn.
+    std::size_t at_row = drawn ? std::min(row, last) : first_row_;
+    if (total - 1 > last) {
+        // The line goes on below the window: nothing to erase.
+    } else if (drawn && column >= columns_ && row < last) {
+        // The cursor waits at the end of a full row; a blank wraps it as the
+        // terminal would, as part of the same line.
+        out += " \r\x1b[J";
+        ++at_row;
+    } else if (drawn) {
+        out += "\x1b[J";
+    } else if (rows_ > 1) {
+        // At the start of the first row shown, which may be the window's
+        // first cell, where tmux takes an erase to the end of the screen as
+        // clearing the window into the scrollback: the row is erased alone,
+        // and the screen below it from the next row, the cursor kept.
+        out += std::string("\x1b[K") + save_cursor + "\x1b[B\x1b[J" + restore_cursor;
+    } else {
+        // A window of one row has no screen below it.
+        out += "\x1b[K";
     }
     out += up(at_row - cursor.row) + '\r' + right(cursor.column);
     cursor_row_ = cursor.row - first_row_;

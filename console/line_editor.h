@@ -17,9 +17,11 @@
 //   CR, CR LF      to the start of the row, the next row
 //   BEL            the bell: a key refused, the line being full
 //   ESC [ n A      n rows up
+//   ESC [ B        a row down, not past the window's last
 //   ESC [ n C      n columns right
 //   ESC [ K        erase from the cursor to the end of the row
 //   ESC [ J        erase from the cursor to the end of the screen
+//   ESC 7, ESC 8   save the cursor, and put it back where it was saved
 #ifndef CONSOLE_LINE_EDITOR_H
 #define CONSOLE_LINE_EDITOR_H
 

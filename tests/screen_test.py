@@ -4,6 +4,7 @@
 """Both programs in a real terminal (a tmux pane), checked by the screen a
 person sees: echo, the cursor, keys at skyrend's pause, clearing, signals."""
 
+import itertools
 import os
 import pty
 import select
@@ -962,6 +963,74 @@ class LineEditing(unittest.TestCase):
                    and lines[s.cursor()[1] - 1] == line[(last - 1) * 80:last * 80], "the line's end")
             # Only what stood above the prompt went into the scrollback.
             self.assertFalse(any("0123456789" in row for row in s.history()), s.history())
+
+    def test_a_line_taller_than_the_window_sends_none_of_its_rows_into_the_scrollback(self):
+        # 200 digits in a window of 20x8, then moves and deletions, under
+        # skyrend's prompt, which stands on rows of its own above the line,
+        # and on pacewell's, which the line's first row begins with. After
+        # each step the line is in view around the cursor, whole once it
+        # fits again, below what is left of the prompt's own rows; only those
+        # may have gone into the scrollback.
+        width, height = 20, 8
+        sevens = "7" * 200
+        cases = [  # each step: the keys, then the line and the cursor in it
+            [(("Home",), sevens, 0), (("End",), sevens, 200), (("C-u",), "", 0)],
+            [(("Home",), sevens, 0), (("C-k",), "", 0)],
+            [(("Home",), sevens, 0), (("End",), sevens, 200), (("C-w",), "", 0)],
+            [(("Left",) * 3, sevens, 197), (("C-u",), "777", 0), (("End",), "777", 3)],
+            [(("Home",), sevens, 0), (("DC",) * 190, "7" * 10, 0)],
+            [(("Home",), sevens, 0), (("End",), sevens, 200), (("BSpace",) * 190, "7" * 10, 10)],
+            [(("Home",) + ("Right",) * 100, sevens, 100), (("C-k",), "7" * 100, 100), (("Home",), "7" * 100, 0)],
+        ]
+        # The prompt's rows above the line, and the prompt on the line's row.
+        programs = [(SKYREND, [MASS[i:i + width].rstrip() for i in range(0, len(MASS), width)], ""),
+                    (PACEWELL, [], MENU)]
+        for program, above, before in programs:
+            for steps in cases:
+                keys = ", ".join(" ".join(key + (f" x{n}" if (n := len(list(run))) > 1 else "")
+                                          for key, run in itertools.groupby(pressed)) for pressed, _, _ in steps)
+                with self.subTest(program=os.path.basename(program), keys=keys), \
+                        Screen(argv(program), width=width, height=height) as s:
+                    def in_view(line, at):
+                        """Whether the screen shows the prompt's rows not in the
+                        scrollback, then the line's rows from some row on, the
+                        cursor on its own, then blank rows."""
+                        text = before + line
+                        rows = [text[i:i + width].rstrip() for i in range(0, len(text) + 1, width)]
+                        row, column = divmod(len(before) + at, width)
+
+                        def shows(lines):
+                            kept = above[int(s.value("#{history_size}")):]
+                            x, y = s.cursor()
+                            first = row - (y - len(kept))
+                            if lines[:len(kept)] != kept or x != column or first < 0 or y < len(kept):
+                                return False
+                            if len(rows) <= height and first != 0:
+                                return False
+                            shown = rows[first:first + height - len(kept)]
+                            return lines[len(kept):] == shown + [""] * (height - len(kept) - len(shown))
+                        return shows
+
+                    def scrollback_kept():
+                        history = s.history()
+                        self.assertLessEqual(len(history), len(above), f"{history}\n{s.dump()}")
+                        self.assertEqual(history, above[:len(history)], s.dump())
+                    s.wait(in_view("", 0), "the prompt")
+                    s.paste(sevens)
+                    s.wait(in_view(sevens, 200), "the pasted line")
+                    scrollback_kept()
+                    for pressed, line, at in steps:
+                        s.press(*pressed)
+                        s.wait(in_view(line, at), f"{len(line)} digits, the cursor at {at}, after {keys}")
+                        scrollback_kept()
+                    # The line fits again: scrolled back, the prompt is there
+                    # once, right above it or on its row, and no other row.
+                    text = before + line
+                    rows = [text[i:i + width].rstrip() for i in range(0, len(text) + 1, width)]
+                    seen = s.history() + s.lines()
+                    while seen and not seen[-1]:
+                        seen.pop()
+                    self.assertEqual(seen, above + rows if rows[-1] else above + rows[:-1], s.dump())
 
     def test_ctrl_c_while_editing_restores_the_terminal(self):
         script = (f"stty -g > before.stty; trap true INT; {PACEWELL}; printf '\\nstatus %s\\n' $?;"

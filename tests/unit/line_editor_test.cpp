@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -319,6 +320,120 @@ TEST(LineEditor, ALineTallerThanTheWindowIsShownInPartAroundTheCursor)
     EXPECT_EQ(screen.x(), all.size() % 80);
     for (const std::string& row : screen.scrollback())
         EXPECT_EQ(row.find("0123456789"), std::string::npos) << row;
+}
+
+// A dialogue's rows above the prompt, a prompt on the line's row, and the
+// window, for the tests of a line taller than the window.
+struct dialogue {
+    std::string above; // what was written before the prompt's row began
+    std::string prompt; // before, on the line's row
+    std::size_t columns, rows;
+};
+
+// The rows the dialogue's text takes above the prompt, as a terminal wraps
+// them.
+std::vector<std::string> rows_of(const std::string& text, std::size_t columns)
+{
+    terminal_model tall(columns, 1000);
+    tall.write(text);
+    std::vector<std::string> rows;
+    for (std::size_t y = 0; y < tall.y(); ++y)
+        rows.push_back(tall.row(y));
+    return rows;
+}
+
+// The screen's rows, the cursor and the scrollback's size, for a failure.
+std::string dump(const terminal_model& screen, std::size_t rows)
+{
+    std::ostringstream shown;
+    shown << "screen (cursor at " << screen.x() << ", " << screen.y() << ", " << screen.scrollback().size()
+          << " rows in the scrollback):\n";
+    for (std::size_t y = 0; y < rows; ++y)
+        shown << '|' << screen.row(y) << '\n';
+    return shown.str();
+}
+
+// What a person must see of a line of ASCII text after any key: the
+// dialogue's rows not in the scrollback at the top, then rows of the line
+// in order from some row on, the cursor on its own, then blank rows; the
+// whole line where it fits the window. The scrollback holds rows of the
+// dialogue only, each once: never a row of the line.
+testing::AssertionResult line_shown(const dialogue& d, const std::vector<std::string>& above,
+                                    const line_editor& editor, const terminal_model& screen)
+{
+    const std::vector<std::string>& back = screen.scrollback();
+    const std::string all = d.prompt + editor.line();
+    const std::size_t at = d.prompt.size() + editor.cursor();
+    const std::size_t row = at / d.columns, total = all.size() / d.columns + 1;
+    auto failure = [&]() { return testing::AssertionFailure() << dump(screen, d.rows); };
+    for (std::size_t i = 0; i < back.size(); ++i)
+        if (i >= above.size() || back[i] != above[i])
+            return failure() << "the scrollback's row " << i << " is no row of the dialogue: " << back[i];
+    const std::size_t kept = above.size() - back.size();
+    for (std::size_t y = 0; y < kept; ++y)
+        if (screen.row(y) != above[back.size() + y])
+            return failure() << "the dialogue's row " << y << " is not on the screen";
+    if (screen.y() < kept || row < screen.y() - kept || screen.x() != at % d.columns)
+        return failure() << "the cursor is not at the line's row " << row << ", column " << at % d.columns;
+    const std::size_t first = row - (screen.y() - kept);
+    if (total <= d.rows && first != 0)
+        return failure() << "a line that fits the window is shown from its row " << first;
+    for (std::size_t y = kept; y < d.rows; ++y) {
+        const std::size_t r = first + y - kept;
+        std::string expected = r * d.columns < all.size() ? all.substr(r * d.columns, d.columns) : "";
+        expected.erase(expected.find_last_not_of(' ') + 1);
+        if (screen.row(y) != expected)
+            return failure() << "the screen's row " << y << " is not the line's row " << r << ": " << expected;
+    }
+    return testing::AssertionSuccess();
+}
+
+// Types script at the dialogue's prompt, the text in one paste drawn once
+// it is in, or every key drawn, and checks the screen after each key drawn.
+void edit_tall_line(const dialogue& d, const std::string& script, bool each_key)
+{
+    terminal_model screen(d.columns, d.rows);
+    screen.write(d.above + d.prompt);
+    line_editor editor;
+    editor.start(d.prompt, d.columns, d.rows);
+    const std::vector<std::string> above = rows_of(d.above, d.columns);
+    const std::vector<keystroke> keys = keys_of(script);
+    for (std::size_t n = 0; n < keys.size(); ++n) {
+        editor.apply(keys[n]);
+        if (each_key || keys[n].code != key::text || n + 1 == keys.size()) {
+            screen.write(editor.render());
+            ASSERT_TRUE(line_shown(d, above, editor, screen)) << "after key " << n << " of " << keys.size();
+        }
+    }
+}
+
+TEST(LineEditor, ALineTallerThanTheWindowSendsNoRowIntoTheScrollback)
+{
+    const std::string mass = "To calculate escape velocity (km/s), enter body mass (kg) and press enter: \r\n";
+    const dialogue dialogues[] = {
+        {mass, "", 20, 8},   {menu + "1\r\n\r\n", distance, 20, 8},
+        {mass, "", 7, 3},    {menu + "1\r\n\r\n", distance, 19, 5},
+        {"", "12345", 5, 2}, {mass, "", 1, 4},
+        {mass, "", 20, 1},   {menu + "1\r\n\r\n", distance, 80, 24},
+    };
+    const std::string sevens(200, '7');
+    const std::vector<std::string> scripts = {
+        sevens + home + end + "\x15",
+        sevens + home + "\x0b",
+        sevens + home + end + "\x17",
+        sevens + "\x15" + "12",
+        sevens + home + right + right + "\x0b" + end + "\x15",
+        sevens + left + left + "\x15" + backspace + del + home + del,
+        sevens + home + std::string(5, '\x06') + "\x15" + end + std::string(150, '\x7f'),
+        sevens + " " + sevens + "\x17\x17" + home + end + "\x15",
+    };
+    for (const dialogue& d : dialogues)
+        for (const std::string& script : scripts)
+            for (const bool each_key : {false, true}) {
+                SCOPED_TRACE(testing::Message() << d.columns << "x" << d.rows << ", prompt '" << d.prompt << "'"
+                                                << (each_key ? ", drawn after every key" : ""));
+                edit_tall_line(d, script, each_key);
+            }
 }
 
 }

@@ -4,13 +4,17 @@
 // A terminal for the unit tests, as small as will do: the sequences the line
 // editor writes, autowrap with the cursor waiting in the last column as
 // xterm and tmux keep it, wide characters moved whole to the next row, and
-// the rows scrolled off the top counted as the scrollback.
+// the rows scrolled off the top counted as the scrollback. An erase to the
+// end of the screen from its first cell puts the rows up to the last one
+// written into the scrollback, as tmux does, so that what it would send
+// there shows.
 #ifndef TESTS_TERMINAL_MODEL_H
 #define TESTS_TERMINAL_MODEL_H
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 class terminal_model {
@@ -37,6 +41,12 @@ public:
                 }
                 control(bytes[j], given ? n : 1);
                 i = j + 1;
+            } else if (c == '\x1b' && i + 1 < bytes.size() && (bytes[i + 1] == '7' || bytes[i + 1] == '8')) {
+                if (bytes[i + 1] == '7')
+                    saved_ = {x_, y_, pending_};
+                else
+                    std::tie(x_, y_, pending_) = saved_;
+                i += 2;
             } else if (c == '\r') {
                 x_ = 0;
                 pending_ = false;
@@ -142,12 +152,21 @@ private:
         pending_ = false;
         if (final == 'A') {
             y_ = n > y_ ? 0 : y_ - n;
+        } else if (final == 'B') {
+            y_ = y_ + n >= rows_ ? rows_ - 1 : y_ + n;
         } else if (final == 'C') {
             x_ = x_ + n >= columns_ ? columns_ - 1 : x_ + n;
         } else if (final == 'K') {
             for (std::size_t i = x_; i < columns_; ++i)
                 cells_[y_][i].clear();
         } else if (final == 'J') {
+            if (x_ == 0 && y_ == 0) {
+                std::size_t written = rows_;
+                while (written > 0 && row(written - 1).empty())
+                    --written;
+                for (std::size_t r = 0; r < written; ++r)
+                    scrollback_.push_back(row(r));
+            }
             for (std::size_t i = x_; i < columns_; ++i)
                 cells_[y_][i].clear();
             for (std::size_t r = y_ + 1; r < rows_; ++r)
@@ -160,6 +179,7 @@ private:
     std::vector<std::string> scrollback_;
     std::size_t x_ = 0, y_ = 0;
     bool pending_ = false;
+    std::tuple<std::size_t, std::size_t, bool> saved_{0, 0, false};
     std::size_t bells_ = 0;
     std::size_t written_ = 0;
 };
