@@ -1,31 +1,62 @@
 // SPDX-FileCopyrightText: 2026 The skyrend and pacewell authors
 // SPDX-License-Identifier: MIT
 
-// Telling where a key ends in the bytes a terminal sends, and what it means.
+// Telling where a key ends in the bytes a terminal sends, and what it means;
+// and reading keys whole from the bytes as they come.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "key_reader.h"
 #include "keys.h"
 
 namespace {
 
 using console::key;
 
-// Splits bytes into the keys key mode would read from them at once.
+// Bytes as a terminal hands them over, all there at once, then none; and
+// events between them, where a test puts them.
+class bytes_typed : public console::byte_source {
+public:
+    explicit bytes_typed(std::string_view bytes) : bytes_(bytes) {}
+
+    key next_byte(int, unsigned char& byte) override
+    {
+        if (!events_.empty() && events_.front().first == at_) {
+            const key event = events_.front().second;
+            events_.erase(events_.begin());
+            return event;
+        }
+        if (at_ == bytes_.size())
+            return key::none;
+        byte = static_cast<unsigned char>(bytes_[at_++]);
+        return key::text;
+    }
+
+    // Has event end the wait for the byte at offset at.
+    void event_at(std::size_t at, key event)
+    {
+        events_.emplace_back(at, event);
+    }
+
+private:
+    std::string bytes_;
+    std::size_t at_ = 0;
+    std::vector<std::pair<std::size_t, key>> events_;
+};
+
+// Splits bytes into the keys the key reader reads from them.
 std::vector<std::string> split(std::string_view bytes)
 {
+    bytes_typed source(bytes);
+    console::key_reader reader;
     std::vector<std::string> keys;
-    for (std::size_t i = 0; i < bytes.size();) {
-        std::string k(1, bytes[i++]);
-        while (!console::complete(k) && i < bytes.size() &&
-               console::continues(k, static_cast<unsigned char>(bytes[i])))
-            k += bytes[i++];
-        keys.push_back(k);
-    }
+    for (console::keystroke k = reader.read(source); k.code != key::none; k = reader.read(source))
+        keys.push_back(k.bytes);
     return keys;
 }
 
@@ -134,6 +165,43 @@ TEST(Keys, Meanings)
     };
     for (const meaning& m : cases)
         EXPECT_EQ(console::decode(m.bytes), m.code) << m.bytes;
+}
+
+}
+
+namespace {
+
+TEST(KeyReader, AnEventInTheMiddleOfAKeyDoesNotCutIt)
+{
+    bytes_typed source("\x1b[1;5C7");
+    source.event_at(0, key::resized);
+    source.event_at(3, key::resized);
+    source.event_at(3, key::resumed);
+    console::key_reader reader;
+    EXPECT_EQ(reader.read(source).code, key::resized);
+    const console::keystroke arrow = reader.read(source);
+    EXPECT_EQ(arrow.bytes, "\x1b[1;5C");
+    EXPECT_EQ(reader.read(source).bytes, "7");
+    EXPECT_EQ(reader.read(source).code, key::none);
+}
+
+TEST(KeyReader, WhatIsWaitingIsKeptForTheNextRead)
+{
+    // The byte that ended a key, and a byte or an event found by asking
+    // whether one waits, each come back as the next read, in order.
+    bytes_typed source("\x1bx\xc3\xa9\r");
+    source.event_at(2, key::resized);
+    console::key_reader reader;
+    EXPECT_TRUE(reader.byte_waiting(source));
+    EXPECT_EQ(reader.read(source).bytes, "\x1bx");
+    EXPECT_TRUE(reader.byte_waiting(source));
+    EXPECT_EQ(reader.read(source).code, key::resized);
+    EXPECT_TRUE(reader.byte_waiting(source));
+    const console::keystroke accented = reader.read(source);
+    EXPECT_EQ(accented.bytes, "\xc3\xa9");
+    EXPECT_EQ(accented.code, key::text);
+    EXPECT_EQ(reader.read(source).code, key::enter);
+    EXPECT_FALSE(reader.byte_waiting(source));
 }
 
 }
