@@ -97,6 +97,7 @@ void line_editor::start(std::string_view before, std::size_t columns, std::size_
     cursor_ = 0;
     columns_ = std::max<std::size_t>(columns, 1);
     rows_ = std::max<std::size_t>(rows, 1);
+    lay_out_before();
     changed_.clear();
     recalled_ = history_.size();
     first_row_ = 0;
@@ -112,11 +113,17 @@ void line_editor::start(std::string_view before, std::size_t columns, std::size_
     bell_ = false;
 }
 
+void line_editor::lay_out_before()
+{
+    std::size_t row = 0, column = 0;
+    lay_out(before_, columns_, row, column, [](std::string_view, std::size_t, std::size_t) {});
+    before_end_ = {row, column};
+}
+
 line_editor::place line_editor::place_of(std::size_t at) const
 {
     place found;
-    std::size_t row = 0, column = 0;
-    lay_out(before_, columns_, row, column, [](std::string_view, std::size_t, std::size_t) {});
+    std::size_t row = before_end_.row, column = before_end_.column;
     bool seen = false;
     const char* const start = text_.data();
     lay_out(text_, columns_, row, column, [&](std::string_view c, std::size_t r, std::size_t col) {
@@ -243,6 +250,7 @@ void line_editor::resize(std::size_t columns, std::size_t rows)
 {
     columns_ = std::max<std::size_t>(columns, 1);
     rows_ = std::max<std::size_t>(rows, 1);
+    lay_out_before();
     // Terminals that rewrap their lines for the new width (tmux does) keep
     // the cursor on its screen row and where its character has moved to,
     // pushing rows off the top into the scrollback if need be. The rows

@@ -103,6 +103,8 @@ private:
         std::size_t column = 0;
     };
 
+    // Lays before out once for the width, for place_of.
+    void lay_out_before();
     // Returns where the character at byte offset at of the line is drawn
     // (or, at the line's end, where the cursor stands after it).
     place place_of(std::size_t at) const;
@@ -121,6 +123,7 @@ private:
     std::map<std::size_t, std::string> changed_;
     std::size_t recalled_ = 0; // the entry shown
     std::string before_;
+    place before_end_; // where the cell after before is, laid out
     std::string text_;
     std::size_t cursor_ = 0;
     std::size_t columns_ = 80;

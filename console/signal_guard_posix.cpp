@@ -139,6 +139,20 @@ void have_signal_stack()
     static_cast<void>(ready);
 }
 
+// The signals that wait to be let in, as a set, made once.
+const sigset_t& noted_set()
+{
+    static const sigset_t set = [] {
+        sigset_t made;
+        sigemptyset(&made);
+        for (int sig = 1; sig < NSIG; ++sig)
+            if (handling_of(sig) == handling::noted)
+                sigaddset(&made, sig);
+        return made;
+    }();
+    return set;
+}
+
 bool stops(int sig)
 {
     return sig == SIGTSTP || sig == SIGTTIN || sig == SIGTTOU || sig == SIGCONT;
@@ -175,22 +189,12 @@ void signal_guard::arm(undoing how)
         taken_[sig] = !ignored;
         taken_[sig] = taken_[sig] && ::sigaction(sig, treated == handling::fault ? &fault : &note, nullptr) == 0;
     }
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig = 1; sig < NSIG; ++sig)
-        if (handling_of(sig) == handling::noted)
-            sigaddset(&set, sig);
-    ::sigprocmask(SIG_BLOCK, &set, &outside_mask_);
+    ::sigprocmask(SIG_BLOCK, &noted_set(), &outside_mask_);
 }
 
 void signal_guard::block()
 {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig = 1; sig < NSIG; ++sig)
-        if (handling_of(sig) == handling::noted)
-            sigaddset(&set, sig);
-    ::sigprocmask(SIG_BLOCK, &set, nullptr);
+    ::sigprocmask(SIG_BLOCK, &noted_set(), nullptr);
 }
 
 void signal_guard::unblock()

@@ -69,6 +69,10 @@ char32_t code_point(std::string_view text)
 
 std::size_t columns(char32_t c)
 {
+    // Printable ASCII is in no run of the table, whose first runs are the
+    // controls: one column, without the search.
+    if (c >= 0x20 && c < 0x7f)
+        return 1;
     const auto after = std::upper_bound(std::begin(runs), std::end(runs), c,
                                         [](char32_t point, const run& r) { return point < r.first; });
     if (after == std::begin(runs) || std::prev(after)->last < c)
