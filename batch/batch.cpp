@@ -203,9 +203,7 @@ public:
         // nothing but bad lines a resize for each. Where the run stopped for
         // want of room, the next runs write straight into room kept in out a
         // little longer than what is written so far: resizing out now and
-        // then costs less than appending a result at a time. Only whole
-        // lines are judged: the rest is left to the next call.
-        text = text.substr(0, text.rfind('\n') + 1);
+        // then costs less than appending a result at a time.
         std::size_t taken = 0;
         std::size_t written = out.size();
         // Counts a run's lines and bytes; returns the room it wanted.

@@ -104,31 +104,49 @@ unsigned long count_byte(std::string_view text, char byte)
 struct line_ends {
     bool cr;
 
+    // The first stretch that find and find_last search with cr, about a
+    // short line's worth.
+    static constexpr std::size_t first_stretch = 64;
+
     // Returns where the first line end in text from from on starts, or npos.
-    // A CR is looked for only before the first LF, each with memchr:
-    // find_first_of would take a call for every byte.
+    // With cr, each of the two bytes is looked for with memchr
+    // (find_first_of would take a call for every byte), in stretches that
+    // double: the next LF may lie far past a lone CR, and a search to it
+    // would cost each line of a lone-CR input the rest of its chunk.
     std::size_t find(std::string_view text, std::size_t from) const
     {
-        const std::size_t lf = text.find('\n', from);
         if (!cr)
-            return lf;
-        const std::size_t before = lf == text.npos ? text.size() : lf;
-        const std::size_t at = text.substr(0, before).find('\r', std::min(from, before));
-        return at != text.npos ? at : lf;
+            return text.find('\n', from);
+        for (std::size_t stretch = first_stretch; from < text.size(); stretch *= 2) {
+            const std::string_view part = text.substr(0, from + std::min(stretch, text.size() - from));
+            const std::size_t lf = part.find('\n', from);
+            const std::size_t at = part.substr(0, lf == npos ? part.size() : lf).find('\r', from);
+            if (at != npos || lf != npos)
+                return at != npos ? at : lf;
+            from = part.size();
+        }
+        return npos;
     }
 
-    // Returns where the last line end that starts before before starts, or
-    // npos.
-    std::size_t find_last(std::string_view text, std::size_t before) const
+    // Returns where the last line end in text from from on that starts
+    // before before starts, or npos; searched backwards as find searches.
+    std::size_t find_last(std::string_view text, std::size_t from, std::size_t before) const
     {
-        if (before == 0)
-            return std::string_view::npos;
-        const std::size_t lf = text.rfind('\n', before - 1);
-        if (!cr)
-            return lf;
-        const std::size_t after = lf == text.npos ? 0 : lf + 1;
-        const std::size_t at = text.substr(after, before - after).rfind('\r');
-        return at != text.npos ? after + at : lf;
+        if (!cr) {
+            const std::size_t lf = before > from ? text.rfind('\n', before - 1) : npos;
+            return lf != npos && lf >= from ? lf : npos;
+        }
+        for (std::size_t stretch = first_stretch; before > from; stretch *= 2) {
+            const std::size_t start = before - std::min(stretch, before - from);
+            const std::string_view part = text.substr(start, before - start);
+            const std::size_t lf = part.rfind('\n');
+            const std::size_t after = lf == npos ? 0 : lf + 1;
+            const std::size_t at = part.substr(after).rfind('\r');
+            if (at != npos || lf != npos)
+                return start + (at != npos ? after + at : lf);
+            before = start;
+        }
+        return npos;
     }
 
     // Returns how many bytes the line end at at takes: 2 for a CR-LF.
@@ -480,10 +498,11 @@ std::size_t engine::cut_chunk(std::string_view held, bool at_end, bool& full, st
     std::size_t records = most_chunk_lines > 0 ? 1 + put_ % std::max<std::size_t>(most_chunk_lines, 1) : 0;
     std::size_t cut = npos;
     std::size_t next = quote; // the first quote from from on
-    // Where held holds no CR, as most inputs do, a line end is found with
-    // one search; held is searched for one only where records are walked.
+    // Where the chunk holds no CR, as most inputs do, a line end is found
+    // with one search; it is searched for one only where records are
+    // walked. A CR past within ends no line that a chunk cut here holds.
     const bool walked = quote != npos || records > 0;
-    const line_ends ends{ends_.cr && (!walked || held.find('\r') != npos)};
+    const line_ends ends{ends_.cr && (!walked || searched.find('\r') != npos)};
     for (std::size_t from = 0;;) {
         if (next < from)
             next = searched.find('"', from);
@@ -491,8 +510,8 @@ std::size_t engine::cut_chunk(std::string_view held, bool at_end, bool& full, st
         if (records == 0 && (next == npos || (line = ends.find(held, from)) < next)) {
             // Each line before the next quote's is a record: the chunk goes
             // on past them at once, as it does without a quote.
-            const std::size_t last = ends.find_last(held, std::min(next, within));
-            if (last != npos && last >= from)
+            const std::size_t last = ends.find_last(held, from, std::min(next, within));
+            if (last != npos)
                 cut = from = line_ends::past(held, last);
             if (next == npos)
                 break;

@@ -682,6 +682,30 @@ class Records(unittest.TestCase):
             child.stderr.close()
 
 
+class LoneCrs(unittest.TestCase):
+    """Lines ended by lone CRs, as Excel for Mac's "CSV (Macintosh)" writes
+    them, give what the same lines ended by LFs give, wherever a chunk or a
+    read ends (the test build's chunks are of one to three lines)."""
+
+    def test_the_same_as_with_lfs(self):
+        good = [f"{body},{mass},{radius}" for body, mass, radius, _ in BODIES]
+        cases = [  # the program, the options, the lines
+            (SKYREND, [], [line for line, _ in SKY_GOOD[:5]] * 20),
+            (SKYREND, [], ["name,mass,radius"] + good * 20 + ["Venus,4.867e24,n/a", "", "# end"] + good),
+            (SKYREND, ["-a"], ["# bodies", "body;mass;radius", "Earth;5,972E+24;6371", "Moon;7,342E+22;1737,4"] * 9),
+            (SKYREND, [], ['"Io,\nmoon",8.93e22,1821.6'] + good * 10 + ['"stray,1,2'] + good),
+            (PACEWELL, ["-a"], [line for line, _ in PACE_GOOD[:8]] * 20),
+            (PACEWELL, [], ["1;1;3", "2;1;1", "1;1.5;2"] * 20),
+        ]
+        for program, options, data in cases:
+            with_lfs = lines(data)
+            with self.subTest(program=name(program), options=options, data=data[:2]):
+                expected = run(program, with_lfs, ["--batch"] + options)
+                results = [line for line in undo_console(expected[1]).split(b"\n") if line[-1:].isdigit()]
+                self.assertGreater(len(results), len(data) // 3)
+                self.assertEqual(run(program, with_lfs.replace(b"\n", b"\r"), ["--batch"] + options), expected)
+
+
 class Files(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory()
@@ -941,6 +965,18 @@ class Jobs(unittest.TestCase):
                     self.assertEqual(runs[jobs][0], status)
                     self.assertTrue(runs[jobs][1] == out, "standard output differs")
                     self.assertTrue(runs[jobs][2] == err, "standard error differs")
+
+    @unittest.skipIf(JOBS, "the test build, whose tiny chunks the lone CRs here meet already")
+    def test_lone_crs_the_same_as_lfs_with_any_number_of_jobs(self):
+        with_lfs = catalogue(100000, 13).replace(b"\r\n", b"\n")
+        expected = run(SKYREND, with_lfs, ["--batch", "-j", "1"])
+        self.assertGreater(len([line for line in expected[1].split(b"\n") if line.strip()]), 90000)
+        for jobs in (1, 8):
+            with self.subTest(jobs=jobs):
+                got = run(SKYREND, with_lfs.replace(b"\n", b"\r"), ["--batch", "-j", str(jobs)])
+                self.assertEqual(got[0], expected[0])
+                self.assertTrue(got[1] == expected[1], "standard output differs")
+                self.assertTrue(got[2] == expected[2], "standard error differs")
 
     def big_input(self):
         """A file of a million good lines, so that the program is far from

@@ -711,18 +711,24 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
                             // and, for lines of numbers alone, finds the
                             // line end itself, writes the same (after the
                             // line itself in append mode) and declines the
-                            // same lines. A CR alone after the line ends no
-                            // line for it: the general rules decide.
-                            for (const std::string_view end : {"\n"sv, "\r\n"sv, "\r5\n"sv}) {
-                                const std::string ended = line + std::string(end);
+                            // same lines. A lone CR ends a line as an LF
+                            // does, at the end of the text too, whatever
+                            // follows the text in memory.
+                            for (const auto& [end, after] :
+                                 {std::pair{"\n"sv, ""sv}, std::pair{"\r\n"sv, ""sv}, std::pair{"\r"sv, "\n"sv},
+                                  std::pair{"\r5\n"sv, ""sv}}) {
+                                const std::string held = line + std::string(end) + std::string(after);
+                                const std::string_view ended = std::string_view(held).substr(
+                                    0, held.size() - after.size());
                                 std::array<char, 1024> out;
                                 const table::judged_run run = table::judge_quick_run(ended, plan, out.data(),
                                                                                      out.size());
                                 // One made by hand has no run: its lines
                                 // are judged one by one.
-                                const bool judged = size != 0 && end != "\r5\n" && calculation->quick_run != nullptr;
+                                const bool judged = size != 0 && calculation->quick_run != nullptr;
                                 EXPECT_EQ(run.lines, judged ? 1U : 0U) << "'" << line << "'";
-                                EXPECT_EQ(run.taken, judged ? ended.size() : 0U) << "'" << line << "'";
+                                EXPECT_EQ(run.taken, judged ? line.size() + (end == "\r\n" ? 2 : 1) : 0U)
+                                    << "'" << line << "'";
                                 EXPECT_EQ(run.wanted, 0U);
                                 const std::string expected = judged ? (append ? line : "") + std::string(tail, size)
                                                                     : "";
