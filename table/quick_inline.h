@@ -119,10 +119,12 @@ inline const char* read_fields(const char* p, const char* end, const quick_plan&
             if (!at_end(p) && !separates(*p))
                 return nullptr;
         } else {
+            // A CR ends a line where CRs do, and a NUL byte makes it a bad
+            // one: the general rules decide either.
             const char* const start = p;
-            while (!at_end(p) && !separates(*p) && *p != '\r')
+            while (!at_end(p) && !separates(*p) && *p != '\r' && *p != '\0')
                 ++p;
-            if (!at_end(p) && *p == '\r')
+            if (!at_end(p) && (*p == '\r' || *p == '\0'))
                 return nullptr;
             if (role.label && !plainly_label(std::string_view(start, static_cast<std::size_t>(p - start))))
                 return nullptr;

@@ -150,7 +150,7 @@ SKY_BAD = [
     (b"1.2.3 5", "field 1 ('1.2.3') is not a number"),
     (b"5.972e24 6371 # Earth", "4 fields, expected 2 as on line 1"),
     (b"mass radius", "field 1 ('mass') is not a number"),  # a header only counts on the first line
-    (b"5.972e24\x00 6371", "field 1 ('5.972e24\\x00') is not a number"),
+    (b"5.972e24\x00 6371", "line holds a NUL byte"),
     (b'"5.972e24 6371', "field 1 has a quote left open at the line end"),
     (b'"5.972e24"kg 6371', "field 1 has text after its closing quote"),
     # Control bytes, a byte that is no UTF-8, a stray continuation byte and a
@@ -267,7 +267,7 @@ RULES = [
     (SKYREND, [], "m,-,5\n", [""],
      ["1: field 2 ('-') is not a number; the numbers are taken from the last 2 fields, and --fields chooses others"],
      1),
-    (SKYREND, [], "m\x00,r\n", [""], ["1: field 1 ('m\\x00') is not a number"], 1),
+    (SKYREND, [], "m\x00,r,s\n5.972e24,6371\n", ["", "11.1824"], ["1: line holds a NUL byte"], 1),
     (SKYREND, [], b"Plan\xe8te,masse,rayon\nTerre,5.972e24,6371\n", ["escape_velocity_km_s", "11.1824"], [], 0),
     (SKYREND, [], "\ufeffmass,radius\n5.972e24,6371\n", ["escape_velocity_km_s", "11.1824"], [], 0),
     (SKYREND, [], "5.972e24,6371\nmass,radius\n", ["11.1824", ""], ["2: field 1 ('mass') is not a number"], 1),
@@ -275,8 +275,7 @@ RULES = [
     (SKYREND, [], "\ufeffmass,radius\n".encode("utf-16-le"), [], ["1: UTF-16 input: save it as UTF-8"], 1),
     (SKYREND, [], "\ufeff5.972e24,6371\n".encode("utf-16-be"), [], ["1: UTF-16 input: save it as UTF-8"], 1),
     (SKYREND, [], "5.972e24,6371\n".encode("utf-16-le"), ["", ""],
-     ["1: field 1 ('5\\x00.\\x009\\x007\\x002\\x00e\\x002\\x004\\x00') is not a number",
-      "2: 1 field, expected at least 2"], 1),
+     ["1: line holds a NUL byte", "2: line holds a NUL byte"], 1),
     (SKYREND, [], "", [], [], 0),
     (SKYREND, [], "\n", [""], [], 0),
     # Impossible and infinite results.
@@ -480,6 +479,33 @@ class BadLines(unittest.TestCase):
 
     def test_pacewell(self):
         self.check(PACEWELL, [PACE_GOOD[0], PACE_GOOD[2], PACE_GOOD[3]], PACE_BAD)
+
+    def test_a_line_with_a_nul_byte(self):
+        # Bad wherever the separator stands, before it too, where a line of
+        # NULs was once taken for a blank one; and it settles nothing of the
+        # input's format: not the separator, the header, the count of fields
+        # nor the decimal mark.
+        nul = "line holds a NUL byte"
+        cases = [  # the options, the input, the lines written, the messages
+            ([], b"\0\0\0\n", [""], [f"1: {nul}"]),
+            ([], b"\0" * 4096, [""], [f"1: {nul}"]),
+            ([], b"\0\0\0\nm;r\n5,972E+24;6371\n", ["", "escape_velocity_km_s", "11,1824"], [f"1: {nul}"]),
+            ([], b"# bodies\n\0 1 2 3\n5.972e24 6371\n", ["", "", "11.1824"], [f"2: {nul}"]),
+            ([], b"1;2,5\0\n5.972e24;6371\n", ["", "11.1824"], [f"1: {nul}"]),
+            ([], b"5.972e24,6371\nEa\0rth,1,2\n#\0\n\0,\0\n7.342e22,1737.4\n", ["11.1824", "", "", "", "2.3743"],
+             [f"2: {nul}", f"3: {nul}", f"4: {nul}"]),
+            (["-a"], b"m,r\n\0\n5.972e24,6371\n", ["m,r,escape_velocity_km_s", b"\0,", "5.972e24,6371,11.1824"],
+             [f"2: {nul}"]),
+            (["-a"], b"| m | r |\n| 5.972e24 | 6371\0 |\n", ["| m | r | escape_velocity_km_s |",
+                                                            b"| 5.972e24 | 6371\0 |  |"], [f"2: {nul}"]),
+            # An input refused as a whole has said so once.
+            (["-f", "mass,radius"], b"a,b\n1\0,2\n", ["", ""], ["1: no field named 'mass' in the header"]),
+        ]
+        for options, data, out, err in cases:
+            for reading in (run, run_redirected):
+                with self.subTest(options=options, data=data[:40], reading=reading.__name__):
+                    self.assertEqual(reading(SKYREND, data, ["--batch"] + options),
+                                     (1, as_written(lines(out)), messages(SKYREND, err)))
 
     def test_a_line_beyond_the_limit(self):
         limit = 65536
