@@ -429,12 +429,23 @@ int run(const char* program, const std::vector<std::string>& inputs, const table
 {
     bool good = true;
     bool written = true;
+    hold_standard_descriptors();
     const std::vector<std::string> standard_input{"-"};
     for (const std::string& name : inputs.empty() ? standard_input : inputs) {
         const int descriptor = open_source(name);
         if (descriptor < 0) {
             diagnostics::complain(program,
                                   "cannot open " + diagnostics::printable(name, 80) + ": " + std::strerror(errno));
+            good = false;
+            continue;
+        }
+        // As cat refuses it: the output would never end.
+        if (is_output(descriptor)) {
+            diagnostics::complain(
+                program,
+                "cannot read " + (name == "-" ? std::string("standard input") : diagnostics::printable(name, 80)) +
+                    ": input file is output file");
+            close_source(descriptor);
             good = false;
             continue;
         }

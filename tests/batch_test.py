@@ -17,6 +17,10 @@ import io
 import os
 import random
 import re
+try:
+    import resource
+except ImportError:  # not on Windows
+    resource = None
 import select
 import shutil
 import signal
@@ -768,6 +772,57 @@ class Files(unittest.TestCase):
         status, out, err = self.run_in_folder(["folder", a])
         self.assertEqual((status, out), (1, b"11.1824\n"))
         self.assertEqual(err, b"skyrend: cannot read folder: Is a directory\n")
+
+    def test_an_input_that_is_the_output_is_not_read(self):
+        # As cat refuses it: read, the file would grow as fast as it was read,
+        # without end. Past 64 KB, so that the output is written while the
+        # file is read; the file size limit stops a program that reads it all
+        # the same before it fills the disk.
+        body = b"5.972e24,6371\n" * 10000
+        other = self.file("other.csv", "7.342e22,1737.4\n")
+        self.file("self.txt", body)
+        path = os.path.join(self.folder.name, "self.txt")
+        os.link(path, os.path.join(self.folder.name, "link.txt"))
+        limit = (lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (1 << 24, 1 << 24))) if resource else None
+        cases = [  # the arguments after --batch, what stands on standard input, the name refused
+            (["-a", "self.txt", other], None, "self.txt"),
+            (["-a", other, "link.txt"], None, "link.txt"),
+            (["-a", "-", other], "self.txt", "standard input"),
+        ]
+        for arguments, stdin, refused in cases:
+            with self.subTest(arguments=arguments, stdin=stdin):
+                with open(path, "wb") as f:
+                    f.write(body)
+                with open(path, "ab") as out, open(os.path.join(self.folder.name, stdin or other), "rb") as data:
+                    done = subprocess.run(argv(SKYREND) + with_jobs(["--batch"] + arguments), stdin=data, stdout=out,
+                                          stderr=subprocess.PIPE, cwd=self.folder.name, start_new_session=True,
+                                          preexec_fn=limit, timeout=60)
+                self.assertEqual((done.returncode, done.stderr),
+                                 (1, as_written(f"skyrend: cannot read {refused}: input file is output file\n".encode())))
+                with open(path, "rb") as f:
+                    self.assertEqual(f.read(), body + as_written(b"7.342e22,1737.4,2.3743\n"))
+
+    @unittest.skipIf(WINDOWS, "POSIX descriptors")
+    def test_a_closed_standard_input_is_reported_for_dash_wherever_it_stands(self):
+        # No file takes the place of a closed standard input, or output, so
+        # "-" reads no file a second time, and no file is written.
+        good = self.file("good.csv", "5.972e24,6371\n")
+        closed = "skyrend: cannot read standard input: Bad file descriptor\n"
+        cases = [  # the descriptor closed, the files, what is written, the messages
+            (0, [good, "-"], "11.1824\n", closed),
+            (0, ["-", good], "11.1824\n", closed),
+            (0, [good, "-", good], "11.1824\n11.1824\n", closed),
+        ]
+        for descriptor, files, out, err in cases:
+            with self.subTest(closed=descriptor, files=files):
+                done = subprocess.run(argv(SKYREND) + with_jobs(["--batch"] + files), stdin=subprocess.DEVNULL,
+                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=self.folder.name,
+                                      start_new_session=True, preexec_fn=lambda: os.close(descriptor), timeout=60)
+                self.assertEqual((done.returncode, done.stderr.decode()), (1, err))
+                if out is not None:
+                    self.assertEqual(done.stdout.decode(), out)
+                with open(os.path.join(self.folder.name, good), "rb") as f:
+                    self.assertEqual(f.read(), b"5.972e24,6371\n")
 
     def test_a_utf16_file_stops_alone(self):
         a = self.file("a.csv", "\ufeffm,r\n5.972e24,6371\n".encode("utf-16-le"))
