@@ -812,6 +812,7 @@ class Files(unittest.TestCase):
             (0, [good, "-"], "11.1824\n", closed),
             (0, ["-", good], "11.1824\n", closed),
             (0, [good, "-", good], "11.1824\n11.1824\n", closed),
+            (1, [good], None, "skyrend: cannot write to standard output: Bad file descriptor\n"),
         ]
         for descriptor, files, out, err in cases:
             with self.subTest(closed=descriptor, files=files):
@@ -891,7 +892,7 @@ class Streams(unittest.TestCase):
                                       stderr=subprocess.PIPE, start_new_session=True, timeout=60)
                 self.assertEqual(done.returncode, 1)
                 self.assertEqual(done.stderr.splitlines(),
-                                 [f"{name(program)}: cannot write to standard output".encode()])
+                                 [f"{name(program)}: cannot write to standard output: No space left on device".encode()])
 
     @unittest.skipIf(WINDOWS, "POSIX descriptors")
     def test_a_failed_read_is_reported(self):
@@ -1122,7 +1123,7 @@ class Jobs(unittest.TestCase):
                 done = subprocess.run(argv(SKYREND) + ["--batch", "-j", str(jobs)], stdin=stdin, stdout=full,
                                       stderr=subprocess.PIPE, start_new_session=True, timeout=60)
                 self.assertEqual((done.returncode, done.stderr),
-                                 (1, as_written(b"skyrend: cannot write to standard output\n")))
+                                 (1, as_written(b"skyrend: cannot write to standard output: No space left on device\n")))
 
     @unittest.skipIf(WINDOWS, "POSIX signals")
     def test_a_closed_pipe_ends_every_job(self):
@@ -1146,7 +1147,8 @@ class Jobs(unittest.TestCase):
                         child.wait()
                         child.stderr.close()
                     if ignored:
-                        self.assertEqual((status, errors), (1, b"skyrend: cannot write to standard output\n"))
+                        self.assertEqual((status, errors),
+                                         (1, b"skyrend: cannot write to standard output: Broken pipe\n"))
                     else:
                         self.assertEqual((status, errors), (-signal.SIGPIPE, b""))
 
