@@ -73,25 +73,31 @@ struct chunk {
     std::atomic<bool> done = false; // whether a worker has finished with it
 };
 
-// Counts the bytes of text that are byte: thirty-two byte-wide counters side
-// by side, which the compiler keeps in two vector registers, each taking at
-// most 255 before they are summed, so none can overflow. With sixteen, g++
-// 12 -O3 for x86-64 unrolled the loop into sixteen registers' worth, spilled
-// them, and took four times as long.
-unsigned long count_byte(std::string_view text, char byte)
+// Counts the bytes of text that are byte, and where after is not 0 that
+// are followed by after: thirty-two byte-wide counters side by side, which
+// the compiler keeps in two vector registers, each taking at most 255
+// before they are summed, so none can overflow. With sixteen, g++ 12 -O3
+// for x86-64 unrolled the loop into sixteen registers' worth, spilled them,
+// and took four times as long.
+template <char after = 0> unsigned long count_byte(std::string_view text, char byte)
 {
     constexpr std::size_t lanes = 32;
+    // The last byte is followed by none.
+    const std::size_t size = after == 0 || text.empty() ? text.size() : text.size() - 1;
+    const auto counts = [text, byte](std::size_t at) {
+        return static_cast<unsigned char>((text[at] == byte) & (after == 0 || text[at + 1] == after));
+    };
     unsigned long count = 0;
     std::size_t i = 0;
-    while (i < text.size()) {
-        const std::size_t stop = std::min(text.size(), i + 255 * lanes);
+    while (i < size) {
+        const std::size_t stop = std::min(size, i + 255 * lanes);
         std::array<unsigned char, lanes> counters{};
         for (; i + lanes <= stop; i += lanes) {
             for (std::size_t k = 0; k < lanes; ++k)
-                counters[k] = static_cast<unsigned char>(counters[k] + (text[i + k] == byte));
+                counters[k] = static_cast<unsigned char>(counters[k] + counts(i + k));
         }
         for (; i < stop; ++i)
-            count += text[i] == byte;
+            count += counts(i);
         for (const unsigned char counted : counters)
             count += counted;
     }
@@ -166,11 +172,11 @@ struct line_ends {
     unsigned long count(std::string_view text) const
     {
         unsigned long lines = count_byte(text, '\n');
-        if (cr && text.find('\r') != text.npos) {
-            lines += count_byte(text, '\r');
-            for (std::size_t at = text.find("\r\n"); at != text.npos; at = text.find("\r\n", at + 2))
-                --lines;
-        }
+        // A CR-LF is one line end: its CR is not counted. Counted as the
+        // LFs are, not found one by one, which costs a call for each line of
+        // a lone-CR or CR-LF input.
+        if (cr && text.find('\r') != text.npos)
+            lines += count_byte(text, '\r') - count_byte<'\n'>(text, '\r');
         return lines;
     }
 };
