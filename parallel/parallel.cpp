@@ -84,8 +84,12 @@ template <char after = 0> unsigned long count_byte(std::string_view text, char b
     constexpr std::size_t lanes = 32;
     // The last byte is followed by none.
     const std::size_t size = after == 0 || text.empty() ? text.size() : text.size() - 1;
-    const auto counts = [text, byte](std::size_t at) {
-        return static_cast<unsigned char>((text[at] == byte) & (after == 0 || text[at + 1] == after));
+    const auto counts = [text, byte](std::size_t at) -> unsigned char {
+        if constexpr (after == 0)
+            return text[at] == byte;
+        else
+            return static_cast<unsigned char>(static_cast<unsigned char>(text[at] == byte) &
+                                              static_cast<unsigned char>(text[at + 1] == after));
     };
     unsigned long count = 0;
     std::size_t i = 0;
