@@ -68,7 +68,7 @@ inline bool plainly_label(std::string_view text)
 template <bool line_end_follows>
 inline const char* read_fields(const char* p, const char* end, const quick_plan& plan, float* numbers)
 {
-    const auto at_end = [end](const char* at) {
+    const auto at_end = [=](const char* at) {
         if constexpr (line_end_follows)
             return *at == '\n' || *at == '\r';
         else
