@@ -44,12 +44,15 @@ void close_source(int descriptor)
 
 void hold_standard_descriptors()
 {
-    // The C runtime marks a standard descriptor open even where the process
-    // has no such handle, and a read or a write of it then fails; only one
-    // it does not know, as after _close, could go to a file.
+    // The C runtime marks a standard descriptor open where the process has
+    // no such handle, with none behind it (-2, or -1): reading or writing it
+    // then fails otherwise than a closed one does on POSIX systems, and one
+    // the runtime does not know, as after _close, could go to a file. Each is
+    // held by NUL opened the other way round, so that a read or a write
+    // fails with EBADF.
     for (int descriptor = 0; descriptor <= 2; ++descriptor) {
-        errno = 0;
-        if (::_get_osfhandle(descriptor) != -1 || errno != EBADF)
+        const intptr_t handle = ::_get_osfhandle(descriptor);
+        if (handle != -1 && handle != -2)
             continue;
         const int held = ::_wopen(L"NUL", descriptor == 0 ? _O_WRONLY : _O_RDONLY);
         if (held >= 0 && held != descriptor) {

@@ -32,7 +32,7 @@ import time
 import unittest
 
 from dialogue_test import run as run_dialogue
-from programs import PACEWELL, SKYREND, WINDOWS, argv, as_written
+from programs import EMULATOR, PACEWELL, SKYREND, WINDOWS, argv, as_written
 
 JOBS = ["-j", os.environ["CALC_JOBS"]] if os.environ.get("CALC_JOBS") else []
 # A build with a sanitizer, whose memory is not the program's own.
@@ -790,22 +790,34 @@ class Files(unittest.TestCase):
             (["-a", "-", other], "self.txt", "standard input"),
         ]
         for arguments, stdin, refused in cases:
+            if WINDOWS and stdin:
+                continue  # Wine's cmd opens no file twice
             with self.subTest(arguments=arguments, stdin=stdin):
                 with open(path, "wb") as f:
                     f.write(body)
-                with open(path, "ab") as out, open(os.path.join(self.folder.name, stdin or other), "rb") as data:
-                    done = subprocess.run(argv(SKYREND) + with_jobs(["--batch"] + arguments), stdin=data, stdout=out,
-                                          stderr=subprocess.PIPE, cwd=self.folder.name, start_new_session=True,
-                                          preexec_fn=limit, timeout=60)
+                command, out = argv(SKYREND) + with_jobs(["--batch"] + arguments), open(path, "ab")
+                if WINDOWS:
+                    # A standard handle that Wine makes of a POSIX descriptor has
+                    # no file identity: the file is opened by cmd's
+                    # redirection, as on Windows.
+                    program = "Z:" + SKYREND.replace("/", "\\")
+                    command = EMULATOR + ["cmd", "/c", subprocess.list2cmdline(
+                        [program] + with_jobs(["--batch"] + arguments)) + " >> self.txt"]
+                    out.close()
+                    out = open(os.devnull, "wb")
+                with out, open(os.path.join(self.folder.name, stdin or other), "rb") as data:
+                    done = subprocess.run(command, stdin=data, stdout=out, stderr=subprocess.PIPE,
+                                          cwd=self.folder.name, start_new_session=True, preexec_fn=limit, timeout=60)
                 self.assertEqual((done.returncode, done.stderr),
                                  (1, as_written(f"skyrend: cannot read {refused}: input file is output file\n".encode())))
                 with open(path, "rb") as f:
                     self.assertEqual(f.read(), body + as_written(b"7.342e22,1737.4,2.3743\n"))
 
-    @unittest.skipIf(WINDOWS, "POSIX descriptors")
     def test_a_closed_standard_input_is_reported_for_dash_wherever_it_stands(self):
         # No file takes the place of a closed standard input, or output, so
-        # "-" reads no file a second time, and no file is written.
+        # "-" reads no file a second time, and no file is written. Wine hands
+        # a closed descriptor over as a handle that fails, for another
+        # reason: under Wine the reason is not compared.
         good = self.file("good.csv", "5.972e24,6371\n")
         closed = "skyrend: cannot read standard input: Bad file descriptor\n"
         cases = [  # the descriptor closed, the files, what is written, the messages
@@ -819,9 +831,10 @@ class Files(unittest.TestCase):
                 done = subprocess.run(argv(SKYREND) + with_jobs(["--batch"] + files), stdin=subprocess.DEVNULL,
                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=self.folder.name,
                                       start_new_session=True, preexec_fn=lambda: os.close(descriptor), timeout=60)
-                self.assertEqual((done.returncode, done.stderr.decode()), (1, err))
+                errors = re.sub(rb": [^:]*$", b": Bad file descriptor\r\n", done.stderr) if WINDOWS else done.stderr
+                self.assertEqual((done.returncode, errors), (1, as_written(err.encode())))
                 if out is not None:
-                    self.assertEqual(done.stdout.decode(), out)
+                    self.assertEqual(done.stdout, as_written(out.encode()))
                 with open(os.path.join(self.folder.name, good), "rb") as f:
                     self.assertEqual(f.read(), b"5.972e24,6371\n")
 
