@@ -156,6 +156,60 @@ private:
     int error_ = 0;
 };
 
+// Standard output for the engine, through std::cout's buffer, keeping why
+// the first write that failed failed: it is told once the reading has
+// stopped, after calls that may have changed errno.
+class output_sink final : public std::streambuf {
+public:
+    explicit output_sink(std::streambuf& out)
+        : out_(out)
+    {
+    }
+
+    // An errno value, or 0 while no write has failed.
+    int error() const
+    {
+        return error_;
+    }
+
+protected:
+    std::streamsize xsputn(const char* text, std::streamsize count) override
+    {
+        errno = 0;
+        const std::streamsize put = out_.sputn(text, count);
+        if (put != count)
+            note();
+        return put;
+    }
+
+    int_type overflow(int_type c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        const char byte = traits_type::to_char_type(c);
+        return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+    }
+
+    int sync() override
+    {
+        errno = 0;
+        const int done = out_.pubsync();
+        if (done != 0)
+            note();
+        return done;
+    }
+
+private:
+    void note()
+    {
+        if (error_ == 0)
+            error_ = errno != 0 ? errno : EIO;
+    }
+
+    std::streambuf& out_;
+    int error_ = 0;
+};
+
 // The lines of one input as table::judge judges them, for the engine. The
 // format the start of the input settles is its state: while any of it is
 // open, lines are judged one by one in order; once all of it is settled,
@@ -203,9 +257,7 @@ public:
         // nothing but bad lines a resize for each. Where the run stopped for
         // want of room, the next runs write straight into room kept in out a
         // little longer than what is written so far: resizing out now and
-        // then costs less than appending a result at a time. Only whole
-        // lines are judged: the rest is left to the next call.
-        text = text.substr(0, text.rfind('\n') + 1);
+        // then costs less than appending a result at a time.
         std::size_t taken = 0;
         std::size_t written = out.size();
         // Counts a run's lines and bytes; returns the room it wanted.
@@ -397,10 +449,10 @@ private:
 };
 
 // Reads the input open on descriptor to its end and writes what its lines
-// give, on jobs threads; returns whether every line was good and the input
-// could be read, and sets written to false if standard output failed.
+// give to output, on jobs threads; returns whether every line was good and
+// the input could be read, and sets written to false if output failed.
 bool read_input(const char* program, std::string_view input, int descriptor, const table::settings& settings,
-                unsigned jobs, bool& written)
+                unsigned jobs, std::streambuf& output, bool& written)
 {
     source_buffer source(descriptor);
     // A second byte is waited for only where the first could begin a
@@ -414,7 +466,7 @@ bool read_input(const char* program, std::string_view input, int descriptor, con
         return false;
     }
     table_lines lines(program, input, settings, source);
-    const parallel::outcome outcome = parallel::run(source, *std::cout.rdbuf(), *std::cerr.rdbuf(), lines,
+    const parallel::outcome outcome = parallel::run(source, output, *std::cerr.rdbuf(), lines,
                                                     {jobs, table::line_limit, cr_ends_lines});
     written = outcome.written;
     if (written && source.error() != 0) {
@@ -431,6 +483,8 @@ int run(const char* program, const std::vector<std::string>& inputs, const table
 {
     bool good = true;
     bool written = true;
+    output_sink output(*std::cout.rdbuf());
+    hold_standard_descriptors();
     const std::vector<std::string> standard_input{"-"};
     for (const std::string& name : inputs.empty() ? standard_input : inputs) {
         const int descriptor = open_source(name);
@@ -440,15 +494,26 @@ int run(const char* program, const std::vector<std::string>& inputs, const table
             good = false;
             continue;
         }
+        // As cat refuses it: the output would never end.
+        if (is_output(descriptor)) {
+            diagnostics::complain(
+                program,
+                "cannot read " + (name == "-" ? std::string("standard input") : diagnostics::printable(name, 80)) +
+                    ": input file is output file");
+            close_source(descriptor);
+            good = false;
+            continue;
+        }
         good = read_input(program, name == "-" ? std::string_view() : std::string_view(name), descriptor, settings,
-                          jobs, written) &&
+                          jobs, output, written) &&
             good;
         close_source(descriptor);
         if (!written)
             break;
     }
-    if (!written || std::cout.rdbuf()->pubsync() != 0) {
-        diagnostics::complain(program, "cannot write to standard output");
+    if (!written || output.pubsync() != 0) {
+        diagnostics::complain(program,
+                              std::string("cannot write to standard output: ") + std::strerror(output.error()));
         return 1;
     }
     return good ? 0 : 1;

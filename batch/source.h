@@ -20,6 +20,16 @@ int open_source(const std::string& name);
 // Closes what open_source opened; standard input stays open.
 void close_source(int descriptor);
 
+// Makes each of standard input, output and error that the program was
+// started without one that no file opened later can take, and on which a
+// read or a write fails as it would have: otherwise a file named before
+// "-" would take standard input's place, and "-" would read it again.
+void hold_standard_descriptors();
+
+// Returns whether the input open on descriptor is the file that standard
+// output, a regular file, writes to: read, it would grow as it was read.
+bool is_output(int descriptor);
+
 }
 
 #endif

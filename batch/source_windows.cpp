@@ -42,4 +42,38 @@ void close_source(int descriptor)
         ::_close(descriptor);
 }
 
+void hold_standard_descriptors()
+{
+    // The C runtime marks a standard descriptor open where the process has
+    // no such handle, with none behind it (-2, or -1): reading or writing it
+    // then fails otherwise than a closed one does on POSIX systems, and one
+    // the runtime does not know, as after _close, could go to a file. Each is
+    // held by NUL opened the other way round, so that a read or a write
+    // fails with EBADF.
+    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+        const intptr_t handle = ::_get_osfhandle(descriptor);
+        if (handle != -1 && handle != -2)
+            continue;
+        const int held = ::_wopen(L"NUL", descriptor == 0 ? _O_WRONLY : _O_RDONLY);
+        if (held >= 0 && held != descriptor) {
+            ::_dup2(held, descriptor);
+            ::_close(held);
+        }
+    }
+}
+
+bool is_output(int descriptor)
+{
+    // The C runtime hands the handles out as integers.
+    // NOLINTBEGIN(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
+    const auto input = reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor));
+    const auto output = reinterpret_cast<HANDLE>(::_get_osfhandle(1));
+    // NOLINTEND(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
+    BY_HANDLE_FILE_INFORMATION in{};
+    BY_HANDLE_FILE_INFORMATION out{};
+    return ::GetFileType(output) == FILE_TYPE_DISK && ::GetFileInformationByHandle(output, &out) &&
+        ::GetFileInformationByHandle(input, &in) && in.dwVolumeSerialNumber == out.dwVolumeSerialNumber &&
+        in.nFileIndexHigh == out.nFileIndexHigh && in.nFileIndexLow == out.nFileIndexLow;
+}
+
 }

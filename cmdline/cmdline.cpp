@@ -4,8 +4,10 @@
 #include "cmdline.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -382,9 +384,11 @@ int answer(const command& command, const char* program, std::string_view help)
             .append(exit_statuses);
     else
         text.append(program).append(" " CALC_VERSION "\n").append(licence);
+    errno = 0;
     if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0)
         return 0;
-    diagnostics::complain(program, "cannot write to standard output");
+    const int error = errno != 0 ? errno : EIO;
+    diagnostics::complain(program, std::string("cannot write to standard output: ") + std::strerror(error));
     return 1;
 }
 

@@ -73,7 +73,11 @@ bool output_buffer::write_out()
 {
     const std::size_t filled = static_cast<std::size_t>(pptr() - pbase());
     setp(buffer_, buffer_ + size);
-    failed_ = failed_ || (filled > 0 && !descriptors::write_all(descriptors::standard_output, buffer_, filled));
+    errno = 0;
+    if (!failed_ && filled > 0 && !descriptors::write_all(descriptors::standard_output, buffer_, filled)) {
+        failed_ = true;
+        error_ = errno != 0 ? errno : EIO;
+    }
     return !failed_;
 }
 
@@ -253,7 +257,10 @@ int finish(std::string_view program)
 {
     int status = 0;
     if (!std::cout.flush()) {
-        diagnostics::complain(program, "cannot write to standard output");
+        const int error = standard_output.error();
+        diagnostics::complain(program,
+                              std::string("cannot write to standard output") +
+                                  (error != 0 ? std::string(": ") + std::strerror(error) : std::string()));
         status = 1;
     }
     if (const int error = standard_input->error()) {

@@ -29,6 +29,12 @@ public:
     output_buffer(output_buffer&&) = delete;
     output_buffer& operator=(output_buffer&&) = delete;
 
+    // Why the write that failed failed, an errno value; 0 while none has.
+    int error() const
+    {
+        return error_;
+    }
+
     // Writes text as sputn does, copied in one step where it fits, and
     // returns how much of it went in: less than all where the buffer filled
     // and could not be written out.
@@ -55,6 +61,7 @@ private:
     static constexpr std::size_t size = 65536;
     char buffer_[size];
     bool failed_ = false;
+    int error_ = 0;
 };
 
 }

@@ -73,25 +73,35 @@ struct chunk {
     std::atomic<bool> done = false; // whether a worker has finished with it
 };
 
-// Counts the bytes of text that are byte: thirty-two byte-wide counters side
-// by side, which the compiler keeps in two vector registers, each taking at
-// most 255 before they are summed, so none can overflow. With sixteen, g++
-// 12 -O3 for x86-64 unrolled the loop into sixteen registers' worth, spilled
-// them, and took four times as long.
-unsigned long count_byte(std::string_view text, char byte)
+// Counts the bytes of text that are byte, and where after is not 0 that
+// are followed by after: thirty-two byte-wide counters side by side, which
+// the compiler keeps in two vector registers, each taking at most 255
+// before they are summed, so none can overflow. With sixteen, g++ 12 -O3
+// for x86-64 unrolled the loop into sixteen registers' worth, spilled them,
+// and took four times as long.
+template <char after = 0> unsigned long count_byte(std::string_view text, char byte)
 {
     constexpr std::size_t lanes = 32;
+    // The last byte is followed by none.
+    const std::size_t size = after == 0 || text.empty() ? text.size() : text.size() - 1;
+    const auto counts = [text, byte](std::size_t at) -> unsigned char {
+        if constexpr (after == 0)
+            return text[at] == byte;
+        else
+            return static_cast<unsigned char>(static_cast<unsigned char>(text[at] == byte) &
+                                              static_cast<unsigned char>(text[at + 1] == after));
+    };
     unsigned long count = 0;
     std::size_t i = 0;
-    while (i < text.size()) {
-        const std::size_t stop = std::min(text.size(), i + 255 * lanes);
+    while (i < size) {
+        const std::size_t stop = std::min(size, i + 255 * lanes);
         std::array<unsigned char, lanes> counters{};
         for (; i + lanes <= stop; i += lanes) {
             for (std::size_t k = 0; k < lanes; ++k)
-                counters[k] = static_cast<unsigned char>(counters[k] + (text[i + k] == byte));
+                counters[k] = static_cast<unsigned char>(counters[k] + counts(i + k));
         }
         for (; i < stop; ++i)
-            count += text[i] == byte;
+            count += counts(i);
         for (const unsigned char counted : counters)
             count += counted;
     }
@@ -104,31 +114,49 @@ unsigned long count_byte(std::string_view text, char byte)
 struct line_ends {
     bool cr;
 
+    // The first stretch that find and find_last search with cr, about a
+    // short line's worth.
+    static constexpr std::size_t first_stretch = 64;
+
     // Returns where the first line end in text from from on starts, or npos.
-    // A CR is looked for only before the first LF, each with memchr:
-    // find_first_of would take a call for every byte.
+    // With cr, each of the two bytes is looked for with memchr
+    // (find_first_of would take a call for every byte), in stretches that
+    // double: the next LF may lie far past a lone CR, and a search to it
+    // would cost each line of a lone-CR input the rest of its chunk.
     std::size_t find(std::string_view text, std::size_t from) const
     {
-        const std::size_t lf = text.find('\n', from);
         if (!cr)
-            return lf;
-        const std::size_t before = lf == text.npos ? text.size() : lf;
-        const std::size_t at = text.substr(0, before).find('\r', std::min(from, before));
-        return at != text.npos ? at : lf;
+            return text.find('\n', from);
+        for (std::size_t stretch = first_stretch; from < text.size(); stretch *= 2) {
+            const std::string_view part = text.substr(0, from + std::min(stretch, text.size() - from));
+            const std::size_t lf = part.find('\n', from);
+            const std::size_t at = part.substr(0, lf == npos ? part.size() : lf).find('\r', from);
+            if (at != npos || lf != npos)
+                return at != npos ? at : lf;
+            from = part.size();
+        }
+        return npos;
     }
 
-    // Returns where the last line end that starts before before starts, or
-    // npos.
-    std::size_t find_last(std::string_view text, std::size_t before) const
+    // Returns where the last line end in text from from on that starts
+    // before before starts, or npos; searched backwards as find searches.
+    std::size_t find_last(std::string_view text, std::size_t from, std::size_t before) const
     {
-        if (before == 0)
-            return std::string_view::npos;
-        const std::size_t lf = text.rfind('\n', before - 1);
-        if (!cr)
-            return lf;
-        const std::size_t after = lf == text.npos ? 0 : lf + 1;
-        const std::size_t at = text.substr(after, before - after).rfind('\r');
-        return at != text.npos ? after + at : lf;
+        if (!cr) {
+            const std::size_t lf = before > from ? text.rfind('\n', before - 1) : npos;
+            return lf != npos && lf >= from ? lf : npos;
+        }
+        for (std::size_t stretch = first_stretch; before > from; stretch *= 2) {
+            const std::size_t start = before - std::min(stretch, before - from);
+            const std::string_view part = text.substr(start, before - start);
+            const std::size_t lf = part.rfind('\n');
+            const std::size_t after = lf == npos ? 0 : lf + 1;
+            const std::size_t at = part.substr(after).rfind('\r');
+            if (at != npos || lf != npos)
+                return start + (at != npos ? after + at : lf);
+            before = start;
+        }
+        return npos;
     }
 
     // Returns how many bytes the line end at at takes: 2 for a CR-LF.
@@ -148,11 +176,11 @@ struct line_ends {
     unsigned long count(std::string_view text) const
     {
         unsigned long lines = count_byte(text, '\n');
-        if (cr && text.find('\r') != text.npos) {
-            lines += count_byte(text, '\r');
-            for (std::size_t at = text.find("\r\n"); at != text.npos; at = text.find("\r\n", at + 2))
-                --lines;
-        }
+        // A CR-LF is one line end: its CR is not counted. Counted as the
+        // LFs are, not found one by one, which costs a call for each line of
+        // a lone-CR or CR-LF input.
+        if (cr && text.find('\r') != text.npos)
+            lines += count_byte(text, '\r') - count_byte<'\n'>(text, '\r');
         return lines;
     }
 };
@@ -480,10 +508,11 @@ std::size_t engine::cut_chunk(std::string_view held, bool at_end, bool& full, st
     std::size_t records = most_chunk_lines > 0 ? 1 + put_ % std::max<std::size_t>(most_chunk_lines, 1) : 0;
     std::size_t cut = npos;
     std::size_t next = quote; // the first quote from from on
-    // Where held holds no CR, as most inputs do, a line end is found with
-    // one search; held is searched for one only where records are walked.
+    // Where the chunk holds no CR, as most inputs do, a line end is found
+    // with one search; it is searched for one only where records are
+    // walked. A CR past within ends no line that a chunk cut here holds.
     const bool walked = quote != npos || records > 0;
-    const line_ends ends{ends_.cr && (!walked || held.find('\r') != npos)};
+    const line_ends ends{ends_.cr && (!walked || searched.find('\r') != npos)};
     for (std::size_t from = 0;;) {
         if (next < from)
             next = searched.find('"', from);
@@ -491,8 +520,8 @@ std::size_t engine::cut_chunk(std::string_view held, bool at_end, bool& full, st
         if (records == 0 && (next == npos || (line = ends.find(held, from)) < next)) {
             // Each line before the next quote's is a record: the chunk goes
             // on past them at once, as it does without a quote.
-            const std::size_t last = ends.find_last(held, std::min(next, within));
-            if (last != npos && last >= from)
+            const std::size_t last = ends.find_last(held, from, std::min(next, within));
+            if (last != npos)
                 cut = from = line_ends::past(held, last);
             if (next == npos)
                 break;

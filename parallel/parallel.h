@@ -47,9 +47,9 @@ public:
 
     // Judges, as judge would one by one, the lines at the start of text that
     // it can judge at once and that give no message, while out holds fewer
-    // than limit bytes. Each ends in an LF, or in a CR-LF; text holds a CR
-    // only where setup::cr_ends_lines says one ends a line, so a line with a
-    // CR elsewhere is left to judge. Returns how many bytes of text they
+    // than limit bytes. text is whole lines, each ending in an LF, or where
+    // setup::cr_ends_lines says so in a CR-LF or a lone CR, and holds a CR
+    // only where one ends a line. Returns how many bytes of text they
     // took, line ends included, after adding their count to judged. Where it
     // is called, and what it may change, as for judge. This one judges none:
     // it is there to be quicker than judge where most lines are plain.

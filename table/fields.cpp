@@ -15,12 +15,13 @@ namespace {
 constexpr std::size_t npos = std::string_view::npos;
 
 // Returns where the line that holds from ends: at its first LF or CR from
-// from on, or npos.
+// from on, or npos. Looked for byte by byte, as far as the line goes: a
+// search for the next LF would go on past a lone CR, as far as text goes.
 std::size_t line_end_from(std::string_view text, std::size_t from)
 {
-    const std::size_t lf = text.find('\n', from);
-    const std::size_t cr = text.substr(0, lf).find('\r', from);
-    return cr != npos ? cr : lf;
+    while (from < text.size() && text[from] != '\n' && text[from] != '\r')
+        ++from;
+    return from < text.size() ? from : npos;
 }
 
 // Whether c separates fields by separator, or by any character that could

@@ -58,36 +58,47 @@ inline bool plainly_label(std::string_view text)
     return !number_detail::is_digit(c) && c != '+' && c != '-' && c != '.' && c != ',';
 }
 
-// Reads the numbers of line into numbers, each from the field plan gives
-// it, where line is of the kind judge_quick judges; where line_end_follows
-// is true, line is followed in memory by its line end, and the numbers are
-// read without a look at where it ends. Returns false where it is not sure,
+// Reads the numbers of the line from p on into numbers, each from the field
+// plan gives it, where the line is of the kind judge_quick judges. Where
+// line_end_follows is false, the line ends at end; where it is true, end is
+// not looked at, and the line ends at its first LF or CR, which no field of
+// such a line holds, so that the line is read once, with no search for its
+// end first. Returns where the line ends, or nullptr where it is not sure,
 // and the general rules then decide.
 template <bool line_end_follows>
-inline bool read_fields(std::string_view line, const quick_plan& plan, float* numbers)
+inline const char* read_fields(const char* p, const char* end, const quick_plan& plan, float* numbers)
 {
-    const char* p = line.data();
-    const char* const end = p + line.size();
+    const auto at_end = [=](const char* at) {
+        if constexpr (line_end_follows)
+            return *at == '\n' || *at == '\r';
+        else
+            return at == end;
+    };
+    const char separator = plan.separator;
     // A comment's first byte that is not blank is a '#'; most lines start
-    // with what is not blank.
-    if (p != end && (*p == '#' || (is_blank(*p) && is_comment(line, plan.separator))))
-        return false;
+    // with what is not blank. In a tab input a tab is no blank there.
+    if (!at_end(p) && (*p == '#' || is_blank(*p))) {
+        const char* first = p;
+        while (!at_end(first) && (*first == ' ' || (*first == '\t' && separator != '\t')))
+            ++first;
+        if (!at_end(first) && *first == '#')
+            return nullptr;
+    }
 
     // The fields as fields reads them where none is quoted: between
     // separators (any run of blanks, for ' '), with the blanks around them
     // trimmed. A number is read where its field starts, and must end where
     // the field does: no separator can continue a number written plainly.
-    const char separator = plan.separator;
     const bool blanks_separate = separator == ' ';
     const auto blank = [separator](char c) { return is_blank(c) && c != separator; };
     const auto separates = [separator, blanks_separate](char c) {
         return blanks_separate ? is_blank(c) : c == separator;
     };
     for (std::size_t field = 0; field < plan.fields; ++field) {
-        while (p != end && (blanks_separate ? is_blank(*p) : blank(*p)))
+        while (!at_end(p) && (blanks_separate ? is_blank(*p) : blank(*p)))
             ++p;
-        if ((blanks_separate && p == end) || (p != end && *p == '"'))
-            return false;
+        if ((blanks_separate && at_end(p)) || (!at_end(p) && *p == '"'))
+            return nullptr;
         const quick_plan::role role = plan.roles[field];
         if (role.numbers != 0) {
             float value;
@@ -95,38 +106,40 @@ inline bool read_fields(std::string_view line, const quick_plan& plan, float* nu
                 ? read_float_before_line_end(p, plan.mark, value)
                 : read_float_quickly(std::string_view(p, static_cast<std::size_t>(end - p)), plan.mark, value);
             if (taken == 0)
-                return false;
+                return nullptr;
             p += taken;
             for (std::size_t i = 0; i < max_numbers; ++i) {
                 if (role.numbers >> i & 1U)
                     numbers[i] = value;
             }
             if (!blanks_separate) {
-                while (p != end && blank(*p))
+                while (!at_end(p) && blank(*p))
                     ++p;
             }
-            if (p != end && !separates(*p))
-                return false;
+            if (!at_end(p) && !separates(*p))
+                return nullptr;
         } else {
+            // A CR ends a line where CRs do, and a NUL byte makes it a bad
+            // one: the general rules decide either.
             const char* const start = p;
-            while (p != end && !separates(*p) && *p != '\r')
+            while (!at_end(p) && !separates(*p) && *p != '\r' && *p != '\0')
                 ++p;
-            if (p != end && *p == '\r')
-                return false;
+            if (!at_end(p) && (*p == '\r' || *p == '\0'))
+                return nullptr;
             if (role.label && !plainly_label(std::string_view(start, static_cast<std::size_t>(p - start))))
-                return false;
+                return nullptr;
         }
         // Past the separator to the next field, which must be there.
         if (field + 1 < plan.fields) {
-            if (p == end)
-                return false;
+            if (at_end(p))
+                return nullptr;
             p += !blanks_separate;
         }
     }
     // Nothing after the last field but blanks where they separate.
-    while (blanks_separate && p != end && is_blank(*p))
+    while (blanks_separate && !at_end(p) && is_blank(*p))
         ++p;
-    return p == end;
+    return at_end(p) ? p : nullptr;
 }
 
 // Reads a line's numbers into numbers, from p on, where plan is
@@ -156,17 +169,6 @@ inline const char* read_numbers_to_line_end(const char* p, const quick_plan& pla
     while (is_blank(*p))
         ++p;
     return p;
-}
-
-// Reads the numbers of the line at p, in text that ends at text_end in an
-// LF, as read_fields does for a line its line end follows, and returns where
-// its line end is (an LF, or a CR-LF); or nullptr where it is not sure.
-inline const char* read_fields_to_line_end(const char* p, const char* text_end, const quick_plan& plan,
-                                           float* numbers)
-{
-    const char* const lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(text_end - p)));
-    const char* const end = lf != p && lf[-1] == '\r' ? lf - 1 : lf;
-    return read_fields<true>(std::string_view(p, static_cast<std::size_t>(end - p)), plan, numbers) ? end : nullptr;
 }
 
 // judge_quick_run for a plan whose calculation's compute is compute: its
@@ -200,15 +202,15 @@ judged_run quick_lines(std::string_view text, const quick_plan& given, char* out
         const char* end = nullptr;
         if (line != text_end)
             end = numbers_only ? read_numbers_to_line_end(line, plan, numbers)
-                               : read_fields_to_line_end(line, text_end, plan, numbers);
-        // A CR before the LF is part of the line end; any other CR ends a
-        // line where CRs do, or belongs to it, and the general rules decide
-        // either.
+                               : read_fields<true>(line, nullptr, plan, numbers);
+        // An LF, a CR-LF or a lone CR: every CR in text ends a line. A CR
+        // that ends text is a line end of its own, whatever follows it in
+        // memory.
         std::size_t size = 0;
         std::size_t line_end = 0;
         if (end != nullptr) {
             size = static_cast<std::size_t>(end - line);
-            line_end = *end == '\n' ? 1 : *end == '\r' && end[1] == '\n' ? 2 : 0;
+            line_end = *end == '\n' ? 1 : *end == '\r' ? 1 + (end + 1 != text_end && end[1] == '\n') : 0;
         }
         if (lines != 0)
             at = write_result_tail(at, result, plan);

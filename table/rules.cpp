@@ -504,6 +504,19 @@ void take_header(verdict& verdict, std::string_view text, const line_fields& fie
 void decide(verdict& verdict, std::string_view line, unsigned long number, const format& format,
             std::string_view input, const settings& settings)
 {
+    // A NUL byte is no part of any text a table holds, but of a file that
+    // is none, or zeroed: such a line is bad wherever it stands, and
+    // settles nothing of the format, not even as a blank line.
+    if (line.find('\0') != line.npos) {
+        if (format.outer_pipes && settings.append)
+            verdict.kept = closing_pipe(line);
+        refuse(verdict, settings, input, number, "line holds a NUL byte");
+        // An input refused as a whole has said so once.
+        if (format.refused)
+            verdict.message.clear();
+        return;
+    }
+
     // What kind of line it is.
     std::string_view text = line;
     if (number == 1 && text.starts_with(detail::byte_order_mark))
@@ -547,7 +560,7 @@ void decide(verdict& verdict, std::string_view line, unsigned long number, const
     if (first && settings.mark == ',' && separator == ',')
         return refuse_input(verdict, settings, input, number,
                             "--decimal-mark , in an input whose fields are separated by commas");
-    const line_fields fields = split(text, separator, first && text.find('\0') == text.npos, format, settings);
+    const line_fields fields = split(text, separator, first, format, settings);
     if (fields.fault != fields::fault::none)
         return refuse(verdict, settings, input, number,
                       "field " + std::to_string(fields.count + 1) +

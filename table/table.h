@@ -213,20 +213,21 @@ struct judged_run {
     std::size_t wanted = 0;
 };
 
-// Judges the lines at the start of text, which is empty or ends in an LF,
-// one by one as judge_quick judges each without its line end (an LF, or a
-// CR-LF), and writes for each what batch mode writes, the line itself in
-// append mode and then its tail, one after another from out on, while the
-// next line's fits in the room bytes from out on that are not yet written
-// (with tail_chars for its tail, which may be written in full). Stops at the
-// end of text, at a line longer than line_limit, or at the first line that
-// judge_quick would decline, for the general rules to decide. It is
-// quicker than judge_quick on each line, since the numbers are read with
-// no look at where the line ends, at which the reading stops by itself, and
-// where the plan is numbers_only the line end is found as they are read,
-// with no search for it first, and the lines are judged with no call for
-// each. What is written past the end of what it says it wrote is not part
-// of the output.
+// Judges the lines at the start of text, which is empty or ends in a line
+// end, and every CR in which ends a line, one by one as judge_quick judges
+// each without its line end (an LF, a CR-LF or a lone CR), and writes for
+// each what batch mode writes, the line itself in append mode and then its
+// tail, one after another from out on, while the next line's fits in the
+// room bytes from out on that are not yet written (with tail_chars for its
+// tail, which may be written in full). Stops at the end of text, at a line
+// longer than line_limit, or at the first line that judge_quick would
+// decline, for the general rules to decide. It is quicker than judge_quick
+// on each line, since the numbers are read with no look at where the line
+// ends, at which the reading stops by itself, the line end is found as the
+// line is read, with no search for it first (which past a lone CR could go
+// on to the end of text), and the lines are judged with no call for each.
+// What is written past the end of what it says it wrote is not part of the
+// output.
 inline judged_run judge_quick_run(std::string_view text, const quick_plan& plan, char* out, std::size_t room);
 
 // The limit of what waits for the decimal mark of a ';' input, counted from

@@ -17,6 +17,10 @@ import io
 import os
 import random
 import re
+try:
+    import resource
+except ImportError:  # not on Windows
+    resource = None
 import select
 import shutil
 import signal
@@ -28,7 +32,7 @@ import time
 import unittest
 
 from dialogue_test import run as run_dialogue
-from programs import PACEWELL, SKYREND, WINDOWS, argv, as_written
+from programs import EMULATOR, PACEWELL, SKYREND, WINDOWS, argv, as_written
 
 JOBS = ["-j", os.environ["CALC_JOBS"]] if os.environ.get("CALC_JOBS") else []
 # A build with a sanitizer, whose memory is not the program's own.
@@ -150,7 +154,7 @@ SKY_BAD = [
     (b"1.2.3 5", "field 1 ('1.2.3') is not a number"),
     (b"5.972e24 6371 # Earth", "4 fields, expected 2 as on line 1"),
     (b"mass radius", "field 1 ('mass') is not a number"),  # a header only counts on the first line
-    (b"5.972e24\x00 6371", "field 1 ('5.972e24\\x00') is not a number"),
+    (b"5.972e24\x00 6371", "line holds a NUL byte"),
     (b'"5.972e24 6371', "field 1 has a quote left open at the line end"),
     (b'"5.972e24"kg 6371', "field 1 has text after its closing quote"),
     # Control bytes, a byte that is no UTF-8, a stray continuation byte and a
@@ -267,7 +271,7 @@ RULES = [
     (SKYREND, [], "m,-,5\n", [""],
      ["1: field 2 ('-') is not a number; the numbers are taken from the last 2 fields, and --fields chooses others"],
      1),
-    (SKYREND, [], "m\x00,r\n", [""], ["1: field 1 ('m\\x00') is not a number"], 1),
+    (SKYREND, [], "m\x00,r,s\n5.972e24,6371\n", ["", "11.1824"], ["1: line holds a NUL byte"], 1),
     (SKYREND, [], b"Plan\xe8te,masse,rayon\nTerre,5.972e24,6371\n", ["escape_velocity_km_s", "11.1824"], [], 0),
     (SKYREND, [], "\ufeffmass,radius\n5.972e24,6371\n", ["escape_velocity_km_s", "11.1824"], [], 0),
     (SKYREND, [], "5.972e24,6371\nmass,radius\n", ["11.1824", ""], ["2: field 1 ('mass') is not a number"], 1),
@@ -275,8 +279,7 @@ RULES = [
     (SKYREND, [], "\ufeffmass,radius\n".encode("utf-16-le"), [], ["1: UTF-16 input: save it as UTF-8"], 1),
     (SKYREND, [], "\ufeff5.972e24,6371\n".encode("utf-16-be"), [], ["1: UTF-16 input: save it as UTF-8"], 1),
     (SKYREND, [], "5.972e24,6371\n".encode("utf-16-le"), ["", ""],
-     ["1: field 1 ('5\\x00.\\x009\\x007\\x002\\x00e\\x002\\x004\\x00') is not a number",
-      "2: 1 field, expected at least 2"], 1),
+     ["1: line holds a NUL byte", "2: line holds a NUL byte"], 1),
     (SKYREND, [], "", [], [], 0),
     (SKYREND, [], "\n", [""], [], 0),
     # Impossible and infinite results.
@@ -481,6 +484,33 @@ class BadLines(unittest.TestCase):
     def test_pacewell(self):
         self.check(PACEWELL, [PACE_GOOD[0], PACE_GOOD[2], PACE_GOOD[3]], PACE_BAD)
 
+    def test_a_line_with_a_nul_byte(self):
+        # Bad wherever the separator stands, before it too, where a line of
+        # NULs was once taken for a blank one; and it settles nothing of the
+        # input's format: not the separator, the header, the count of fields
+        # nor the decimal mark.
+        nul = "line holds a NUL byte"
+        cases = [  # the options, the input, the lines written, the messages
+            ([], b"\0\0\0\n", [""], [f"1: {nul}"]),
+            ([], b"\0" * 4096, [""], [f"1: {nul}"]),
+            ([], b"\0\0\0\nm;r\n5,972E+24;6371\n", ["", "escape_velocity_km_s", "11,1824"], [f"1: {nul}"]),
+            ([], b"# bodies\n\0 1 2 3\n5.972e24 6371\n", ["", "", "11.1824"], [f"2: {nul}"]),
+            ([], b"1;2,5\0\n5.972e24;6371\n", ["", "11.1824"], [f"1: {nul}"]),
+            ([], b"5.972e24,6371\nEa\0rth,1,2\n#\0\n\0,\0\n7.342e22,1737.4\n", ["11.1824", "", "", "", "2.3743"],
+             [f"2: {nul}", f"3: {nul}", f"4: {nul}"]),
+            (["-a"], b"m,r\n\0\n5.972e24,6371\n", ["m,r,escape_velocity_km_s", b"\0,", "5.972e24,6371,11.1824"],
+             [f"2: {nul}"]),
+            (["-a"], b"| m | r |\n| 5.972e24 | 6371\0 |\n", ["| m | r | escape_velocity_km_s |",
+                                                            b"| 5.972e24 | 6371\0 |  |"], [f"2: {nul}"]),
+            # An input refused as a whole has said so once.
+            (["-f", "mass,radius"], b"a,b\n1\0,2\n", ["", ""], ["1: no field named 'mass' in the header"]),
+        ]
+        for options, data, out, err in cases:
+            for reading in (run, run_redirected):
+                with self.subTest(options=options, data=data[:40], reading=reading.__name__):
+                    self.assertEqual(reading(SKYREND, data, ["--batch"] + options),
+                                     (1, as_written(lines(out)), messages(SKYREND, err)))
+
     def test_a_line_beyond_the_limit(self):
         limit = 65536
         fits = b"5.972e24" + b" " * (limit - 13) + b" 6371"
@@ -682,6 +712,30 @@ class Records(unittest.TestCase):
             child.stderr.close()
 
 
+class LoneCrs(unittest.TestCase):
+    """Lines ended by lone CRs, as Excel for Mac's "CSV (Macintosh)" writes
+    them, give what the same lines ended by LFs give, wherever a chunk or a
+    read ends (the test build's chunks are of one to three lines)."""
+
+    def test_the_same_as_with_lfs(self):
+        good = [f"{body},{mass},{radius}" for body, mass, radius, _ in BODIES]
+        cases = [  # the program, the options, the lines
+            (SKYREND, [], [line for line, _ in SKY_GOOD[:5]] * 20),
+            (SKYREND, [], ["name,mass,radius"] + good * 20 + ["Venus,4.867e24,n/a", "", "# end"] + good),
+            (SKYREND, ["-a"], ["# bodies", "body;mass;radius", "Earth;5,972E+24;6371", "Moon;7,342E+22;1737,4"] * 9),
+            (SKYREND, [], ['"Io,\nmoon",8.93e22,1821.6'] + good * 10 + ['"stray,1,2'] + good),
+            (PACEWELL, ["-a"], [line for line, _ in PACE_GOOD[:8]] * 20),
+            (PACEWELL, [], ["1;1;3", "2;1;1", "1;1.5;2"] * 20),
+        ]
+        for program, options, data in cases:
+            with_lfs = lines(data)
+            with self.subTest(program=name(program), options=options, data=data[:2]):
+                expected = run(program, with_lfs, ["--batch"] + options)
+                results = [line for line in undo_console(expected[1]).split(b"\n") if line[-1:].isdigit()]
+                self.assertGreater(len(results), len(data) // 3)
+                self.assertEqual(run(program, with_lfs.replace(b"\n", b"\r"), ["--batch"] + options), expected)
+
+
 class Files(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory()
@@ -718,6 +772,71 @@ class Files(unittest.TestCase):
         status, out, err = self.run_in_folder(["folder", a])
         self.assertEqual((status, out), (1, b"11.1824\n"))
         self.assertEqual(err, b"skyrend: cannot read folder: Is a directory\n")
+
+    def test_an_input_that_is_the_output_is_not_read(self):
+        # As cat refuses it: read, the file would grow as fast as it was read,
+        # without end. Past 64 KB, so that the output is written while the
+        # file is read; the file size limit stops a program that reads it all
+        # the same before it fills the disk.
+        body = b"5.972e24,6371\n" * 10000
+        other = self.file("other.csv", "7.342e22,1737.4\n")
+        self.file("self.txt", body)
+        path = os.path.join(self.folder.name, "self.txt")
+        os.link(path, os.path.join(self.folder.name, "link.txt"))
+        limit = (lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (1 << 24, 1 << 24))) if resource else None
+        cases = [  # the arguments after --batch, what stands on standard input, the name refused
+            (["-a", "self.txt", other], None, "self.txt"),
+            (["-a", other, "link.txt"], None, "link.txt"),
+            (["-a", "-", other], "self.txt", "standard input"),
+        ]
+        for arguments, stdin, refused in cases:
+            if WINDOWS and stdin:
+                continue  # Wine's cmd opens no file twice
+            with self.subTest(arguments=arguments, stdin=stdin):
+                with open(path, "wb") as f:
+                    f.write(body)
+                command, out = argv(SKYREND) + with_jobs(["--batch"] + arguments), open(path, "ab")
+                if WINDOWS:
+                    # A standard handle that Wine makes of a POSIX descriptor has
+                    # no file identity: the file is opened by cmd's
+                    # redirection, as on Windows.
+                    program = "Z:" + SKYREND.replace("/", "\\")
+                    command = EMULATOR + ["cmd", "/c", subprocess.list2cmdline(
+                        [program] + with_jobs(["--batch"] + arguments)) + " >> self.txt"]
+                    out.close()
+                    out = open(os.devnull, "wb")
+                with out, open(os.path.join(self.folder.name, stdin or other), "rb") as data:
+                    done = subprocess.run(command, stdin=data, stdout=out, stderr=subprocess.PIPE,
+                                          cwd=self.folder.name, start_new_session=True, preexec_fn=limit, timeout=60)
+                self.assertEqual((done.returncode, done.stderr),
+                                 (1, as_written(f"skyrend: cannot read {refused}: input file is output file\n".encode())))
+                with open(path, "rb") as f:
+                    self.assertEqual(f.read(), body + as_written(b"7.342e22,1737.4,2.3743\n"))
+
+    def test_a_closed_standard_input_is_reported_for_dash_wherever_it_stands(self):
+        # No file takes the place of a closed standard input, or output, so
+        # "-" reads no file a second time, and no file is written. Wine hands
+        # a closed descriptor over as a handle that fails, for another
+        # reason: under Wine the reason is not compared.
+        good = self.file("good.csv", "5.972e24,6371\n")
+        closed = "skyrend: cannot read standard input: Bad file descriptor\n"
+        cases = [  # the descriptor closed, the files, what is written, the messages
+            (0, [good, "-"], "11.1824\n", closed),
+            (0, ["-", good], "11.1824\n", closed),
+            (0, [good, "-", good], "11.1824\n11.1824\n", closed),
+            (1, [good], None, "skyrend: cannot write to standard output: Bad file descriptor\n"),
+        ]
+        for descriptor, files, out, err in cases:
+            with self.subTest(closed=descriptor, files=files):
+                done = subprocess.run(argv(SKYREND) + with_jobs(["--batch"] + files), stdin=subprocess.DEVNULL,
+                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=self.folder.name,
+                                      start_new_session=True, preexec_fn=lambda: os.close(descriptor), timeout=60)
+                errors = re.sub(rb": [^:]*$", b": Bad file descriptor\r\n", done.stderr) if WINDOWS else done.stderr
+                self.assertEqual((done.returncode, errors), (1, as_written(err.encode())))
+                if out is not None:
+                    self.assertEqual(done.stdout, as_written(out.encode()))
+                with open(os.path.join(self.folder.name, good), "rb") as f:
+                    self.assertEqual(f.read(), b"5.972e24,6371\n")
 
     def test_a_utf16_file_stops_alone(self):
         a = self.file("a.csv", "\ufeffm,r\n5.972e24,6371\n".encode("utf-16-le"))
@@ -786,7 +905,7 @@ class Streams(unittest.TestCase):
                                       stderr=subprocess.PIPE, start_new_session=True, timeout=60)
                 self.assertEqual(done.returncode, 1)
                 self.assertEqual(done.stderr.splitlines(),
-                                 [f"{name(program)}: cannot write to standard output".encode()])
+                                 [f"{name(program)}: cannot write to standard output: No space left on device".encode()])
 
     @unittest.skipIf(WINDOWS, "POSIX descriptors")
     def test_a_failed_read_is_reported(self):
@@ -942,6 +1061,18 @@ class Jobs(unittest.TestCase):
                     self.assertTrue(runs[jobs][1] == out, "standard output differs")
                     self.assertTrue(runs[jobs][2] == err, "standard error differs")
 
+    @unittest.skipIf(JOBS, "the test build, whose tiny chunks the lone CRs here meet already")
+    def test_lone_crs_the_same_as_lfs_with_any_number_of_jobs(self):
+        with_lfs = catalogue(100000, 13).replace(b"\r\n", b"\n")
+        expected = run(SKYREND, with_lfs, ["--batch", "-j", "1"])
+        self.assertGreater(len([line for line in expected[1].split(b"\n") if line.strip()]), 90000)
+        for jobs in (1, 8):
+            with self.subTest(jobs=jobs):
+                got = run(SKYREND, with_lfs.replace(b"\n", b"\r"), ["--batch", "-j", str(jobs)])
+                self.assertEqual(got[0], expected[0])
+                self.assertTrue(got[1] == expected[1], "standard output differs")
+                self.assertTrue(got[2] == expected[2], "standard error differs")
+
     def big_input(self):
         """A file of a million good lines, so that the program is far from
         done when its output fails."""
@@ -1005,7 +1136,7 @@ class Jobs(unittest.TestCase):
                 done = subprocess.run(argv(SKYREND) + ["--batch", "-j", str(jobs)], stdin=stdin, stdout=full,
                                       stderr=subprocess.PIPE, start_new_session=True, timeout=60)
                 self.assertEqual((done.returncode, done.stderr),
-                                 (1, as_written(b"skyrend: cannot write to standard output\n")))
+                                 (1, as_written(b"skyrend: cannot write to standard output: No space left on device\n")))
 
     @unittest.skipIf(WINDOWS, "POSIX signals")
     def test_a_closed_pipe_ends_every_job(self):
@@ -1029,7 +1160,8 @@ class Jobs(unittest.TestCase):
                         child.wait()
                         child.stderr.close()
                     if ignored:
-                        self.assertEqual((status, errors), (1, b"skyrend: cannot write to standard output\n"))
+                        self.assertEqual((status, errors),
+                                         (1, b"skyrend: cannot write to standard output: Broken pipe\n"))
                     else:
                         self.assertEqual((status, errors), (-signal.SIGPIPE, b""))
 

@@ -125,7 +125,7 @@ class Skyrend(Dialogue):
                 done = subprocess.run(argv(program), input=b"1 1\n" * 100000, stdout=full,
                                       stderr=subprocess.PIPE, start_new_session=True, timeout=60)
                 self.assertEqual(done.returncode, 1)
-                self.assertIn(b"cannot write to standard output", done.stderr)
+                self.assertIn(as_written(b"cannot write to standard output: No space left on device\n"), done.stderr)
 
 
 class DrivenThroughPipes(unittest.TestCase):
@@ -235,7 +235,7 @@ class BrokenStreams(unittest.TestCase):
                 child = self.start(program, stdin=subprocess.PIPE, stdout=full)
                 try:
                     self.assertEqual(child.wait(timeout=30), 1)
-                    self.assertIn(b"cannot write to standard output", child.stderr.read())
+                    self.assertIn(as_written(b"cannot write to standard output: No space left on device\n"), child.stderr.read())
                 finally:
                     child.kill()
                     child.wait()

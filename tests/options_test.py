@@ -268,7 +268,7 @@ class Options(unittest.TestCase):
             with self.subTest(arguments=arguments), open("/dev/full", "wb") as full:
                 done = subprocess.run(argv(SKYREND) + arguments, stdin=subprocess.DEVNULL, stdout=full,
                                       stderr=subprocess.PIPE, timeout=60)
-                self.assertEqual((done.returncode, done.stderr), (1, b"skyrend: cannot write to standard output\n"))
+                self.assertEqual((done.returncode, done.stderr), (1, b"skyrend: cannot write to standard output: No space left on device\n"))
 
 
 if __name__ == "__main__":

@@ -479,12 +479,12 @@ class SkyrendScreen(unittest.TestCase):
     def test_output_that_cannot_be_written_ends_the_program_without_a_pause(self):
         # A closed standard output must not become the terminal, opened for
         # the pause; a full one is noticed before the pause waits.
-        for output in (">&-", "> /dev/full"):
+        for output, why in ((">&-", "Bad file descriptor"), ("> /dev/full", "No space left on device")):
             script = (f"printf '5.972e24 6371\\n' > one.txt; {SKYREND} < one.txt {output}; echo \"status $?\";"
                       " exec sleep 60")
             with self.subTest(output=output), Screen(["sh", "-c", script]) as s:
                 lines = s.wait(lambda lines: any(line.startswith("status") for line in lines), "the program to end")
-                self.assertIn("skyrend: cannot write to standard output", lines, s.dump())
+                self.assertIn(f"skyrend: cannot write to standard output: {why}", lines, s.dump())
                 self.assertIn("status 1", lines, s.dump())
                 self.assertFalse(any("escape velocity" in line for line in lines), s.dump())
 

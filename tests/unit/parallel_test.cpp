@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <future>
 #include <mutex>
@@ -144,12 +145,37 @@ public:
         out += "last\n";
     }
 
+    // Where quick, takes the lines that start with a digit, up to longest
+    // bytes, as judge would, ended by an LF, a CR-LF or a lone CR: text is
+    // whole lines, so it ends in one.
+    std::size_t judge_quick(std::string_view text, std::size_t limit, std::string& out,
+                            unsigned long& judged) const override
+    {
+        if (!quick)
+            return 0;
+        EXPECT_TRUE(text.empty() || text.back() == '\n' || (cr && text.back() == '\r'));
+        EXPECT_TRUE(cr || text.find('\r') == npos);
+        std::string messages;
+        std::size_t taken = 0;
+        while (taken < text.size() && out.size() < limit && std::isdigit(static_cast<unsigned char>(text[taken]))) {
+            const std::size_t end = text.find_first_of(cr ? "\r\n" : "\n", taken);
+            if (end == npos || end - taken > longest)
+                break;
+            give(text.substr(taken, end - taken), judged++, out, messages);
+            ++quickly;
+            taken = end + (text.substr(end).starts_with("\r\n") ? 2 : 1);
+        }
+        return taken;
+    }
+
     std::thread::id caller = std::this_thread::get_id();
     bool settled = false;
     mutable std::mutex threads_mutex;
     mutable std::set<std::thread::id> threads;
     std::size_t longest; // for its records, the engine's longest line
     bool cr; // for its records, whether CRs end lines
+    bool quick = false; // whether judge_quick takes lines
+    mutable std::atomic<std::size_t> quickly = 0; // the lines it took
 };
 
 // What echo gives for input, judged line by line (record by record) here,
@@ -312,6 +338,34 @@ TEST(Parallel, LinesEndedByCrLfAndLoneCr)
     // Without cr, a CR is part of its line.
     echo work;
     EXPECT_EQ(run("=a\rb\r\nc\r", 1, 100, work).out, "1:=a\rb\r\nsettling\n2:c\r\nlast\n");
+}
+
+TEST(Parallel, LinesJudgedQuicklyWhateverEndsThem)
+{
+    // Every line end an LF, a CR-LF or a lone CR, as spreadsheets write
+    // them, and mixed, so that each meets the end of a chunk and, in the
+    // test build, of a read; a quick judge hands the engine the same lines.
+    const std::string lfs = generated(many(20000), 100, 4);
+    std::string mixed = lfs;
+    for (std::size_t at = 0; (at = mixed.find('\n', at + 5)) != std::string::npos;)
+        mixed[at] = '\r';
+    std::string crs = lfs;
+    std::replace(crs.begin(), crs.end(), '\n', '\r');
+    std::string cr_lfs;
+    for (const char c : lfs)
+        cr_lfs += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (const std::string& input : {lfs, mixed, crs, cr_lfs}) {
+        const auto [out, messages] = expected(input, 100, true);
+        for (const unsigned jobs : {1U, 3U, 8U}) {
+            SCOPED_TRACE(std::to_string(input.size()) + " bytes, jobs " + std::to_string(jobs));
+            echo work(100, true);
+            work.quick = true;
+            const result got = run(input, jobs, 100, work, true);
+            EXPECT_TRUE(same_text(got.out, out));
+            EXPECT_TRUE(same_text(got.messages, messages));
+            EXPECT_GT(work.quickly, many(20000) / 2);
+        }
+    }
 }
 
 TEST(Parallel, ThreadsOnlyForMoreThanOneChunk)

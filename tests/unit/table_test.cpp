@@ -428,7 +428,30 @@ TEST(Judge, TheHeaderIsTheFirstLineWithNoFieldLikeANumber)
               (list{"|in.csv:1: field 1 ('1kg') is not a number", "|in.csv:2: field 1 ('m') is not a number"}));
     EXPECT_EQ(judge_all({"\"1\",\"2\""}), (list{"3"}));
     EXPECT_EQ(judge_all({"-.5;,5x"}), (list{"|in.csv:1: field 2 (',5x') is not a number"}));
-    EXPECT_EQ(judge_all({"m\0,r"sv}), (list{"|in.csv:1: field 1 ('m\\x00') is not a number"}));
+    EXPECT_EQ(judge_all({"m\0,r"sv}), (list{"|in.csv:1: line holds a NUL byte"}));
+}
+
+// A line that holds a NUL byte is bad, wherever the separator stands, and
+// settles nothing: not the separator, the header, the count of fields nor
+// the decimal mark. In an input refused as a whole it has no message of its
+// own.
+TEST(Judge, ALineWithANulByteIsBadAndSettlesNothing)
+{
+    const std::string nul = "|in.csv:1: line holds a NUL byte";
+    EXPECT_EQ(judge_all({"\0\0\0"sv, "m;r"sv, "1;2"sv}), (list{nul, "sum", "3"}));
+    EXPECT_EQ(judge_all({"\0"sv, "1 2"sv}), (list{nul, "3"}));
+    EXPECT_EQ(judge_all({"1;\0"sv, "1,2"sv}), (list{nul, "3"}));
+    EXPECT_EQ(judge_all({"m\0,r,s"sv, "1,2"sv}), (list{nul, "3"}));
+    EXPECT_EQ(judge_all({"\0 1 2 3"sv, "1 2"sv, "3 4"sv}), (list{nul, "3", "7"}));
+    EXPECT_EQ(judge_all({"1;0,5\0"sv, "1;1.5"sv}), (list{nul, "2.5"}));
+    EXPECT_EQ(judge_all({"sep=\0"sv, "1;2"sv}), (list{nul, "3"}));
+    EXPECT_EQ(judge_all({"1,2"sv, "1,\0"sv, "\0"sv, "#\0"sv, "3,4"sv}),
+              (list{"3", "|in.csv:2: line holds a NUL byte", "|in.csv:3: line holds a NUL byte",
+                    "|in.csv:4: line holds a NUL byte", "7"}));
+    table::settings named{&summing, false, {}};
+    named.listed_names = {"mass"};
+    EXPECT_EQ(judge_input(named, {"a,b"sv, "1\0,2"sv}),
+              (list{"|in.csv:1: no field named 'mass' in the header", ""}));
 }
 
 TEST(Judge, LabelsBeforeTheNumbers)
@@ -706,23 +729,39 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
                             char tail[table::tail_chars];
                             const std::size_t size = table::judge_quick(line, plan, tail);
                             ++tried[calculation == &summing_three];
+                            // A NUL byte anywhere in it makes the line bad:
+                            // both quick judges decline it.
+                            std::string with_nul = line;
+                            with_nul.insert(static_cast<std::size_t>(round) % (line.size() + 1), 1, '\0');
+                            EXPECT_EQ(table::judge_quick(with_nul, plan, tail), 0U) << "'" << with_nul << "'";
+                            std::array<char, 1024> nul_out;
+                            EXPECT_EQ(
+                                table::judge_quick_run(with_nul + "\n", plan, nul_out.data(), nul_out.size()).lines,
+                                0U)
+                                << "'" << with_nul << "'";
                             // The judge of a text's lines, which reads the
                             // numbers without a look at where the line ends
                             // and, for lines of numbers alone, finds the
                             // line end itself, writes the same (after the
                             // line itself in append mode) and declines the
-                            // same lines. A CR alone after the line ends no
-                            // line for it: the general rules decide.
-                            for (const std::string_view end : {"\n"sv, "\r\n"sv, "\r5\n"sv}) {
-                                const std::string ended = line + std::string(end);
+                            // same lines. A lone CR ends a line as an LF
+                            // does, at the end of the text too, whatever
+                            // follows the text in memory.
+                            for (const auto& [end, after] :
+                                 {std::pair{"\n"sv, ""sv}, std::pair{"\r\n"sv, ""sv}, std::pair{"\r"sv, "\n"sv},
+                                  std::pair{"\r5\n"sv, ""sv}}) {
+                                const std::string held = line + std::string(end) + std::string(after);
+                                const std::string_view ended = std::string_view(held).substr(
+                                    0, held.size() - after.size());
                                 std::array<char, 1024> out;
                                 const table::judged_run run = table::judge_quick_run(ended, plan, out.data(),
                                                                                      out.size());
                                 // One made by hand has no run: its lines
                                 // are judged one by one.
-                                const bool judged = size != 0 && end != "\r5\n" && calculation->quick_run != nullptr;
+                                const bool judged = size != 0 && calculation->quick_run != nullptr;
                                 EXPECT_EQ(run.lines, judged ? 1U : 0U) << "'" << line << "'";
-                                EXPECT_EQ(run.taken, judged ? ended.size() : 0U) << "'" << line << "'";
+                                EXPECT_EQ(run.taken, judged ? line.size() + (end == "\r\n" ? 2 : 1) : 0U)
+                                    << "'" << line << "'";
                                 EXPECT_EQ(run.wanted, 0U);
                                 const std::string expected = judged ? (append ? line : "") + std::string(tail, size)
                                                                     : "";
