@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "powers_of_ten.h"
 
@@ -67,23 +68,78 @@ inline bool convert_quickly(std::uint64_t w, long long q, float& magnitude)
     return dropped(scaled) != halfway;
 }
 
+// The powers of ten that scale a value gathered so far by the digits that
+// follow it, up to eight at a time.
+inline constexpr std::uint64_t digit_scales[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// How many of the eight bytes of word, the first in its lowest byte, are
+// decimal digits before the first that is not. A byte b is a digit where
+// b ^ '0' is below 10: adding 0x76 then leaves its top bit clear, and sets
+// it for 10 to 0x7f; a byte of 0x80 or more has it set already. The sum may
+// carry into the next byte only from a byte that is no digit, so the lowest
+// byte flagged is the first that is not a digit.
+inline unsigned leading_digits(std::uint64_t word)
+{
+    static_assert(std::endian::native == std::endian::little, "the first byte is the word's lowest");
+    const std::uint64_t values = word ^ 0x3030303030303030;
+    const std::uint64_t flagged = (values | (values + 0x7676767676767676)) & 0x8080808080808080;
+    return static_cast<unsigned>(std::countr_zero(flagged)) / 8;
+}
+
+// The value of the first count digits of word (1 to 8 of them, the first in
+// its lowest byte): shifted up so that they end in its top byte, the bytes
+// after them drop out and zeros lead, then joined in pairs, fours and the
+// eight, each step one multiplication for all of them at once.
+inline std::uint64_t digits_value(std::uint64_t word, unsigned count)
+{
+    std::uint64_t values = (word ^ 0x3030303030303030) << (64 - 8 * count);
+    values = (values * 10 + (values >> 8)) & 0x00ff00ff00ff00ff;
+    values = (values * 100 + (values >> 16)) & 0x0000ffff0000ffff;
+    return (values * 10000 + (values >> 32)) & 0xffffffff;
+}
+
+// Takes the digits from p on into w, as w * 10 + digit each, eight at a
+// time from one load where eight bytes are there to read before
+// readable_end, and one at a time else; where bounded, end ends them too.
+// Returns where they end. Gathering a run from one word saves a guessed
+// branch for each digit, the steps a run of every length would take. w may
+// wrap round where a run is longer than any the reader accepts.
+template <bool bounded>
+[[gnu::always_inline]] inline const char* take_digits(const char* p, const char* end, const char* readable_end,
+                                                      std::uint64_t& w)
+{
+    while (readable_end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        const unsigned count = leading_digits(word);
+        if (count == 0)
+            return p;
+        w = w * digit_scales[count] + digits_value(word, count);
+        p += count;
+        if (count < 8)
+            return p;
+    }
+    for (; (!bounded || p != end) && is_digit(*p); ++p)
+        w = w * 10 + static_cast<std::uint64_t>(*p - '0');
+    return p;
+}
+
 // read_float_quickly, and where bounded is false its twin for text that a
 // line end follows, which never looks at end: the scan stops at a character
 // that cannot continue a number, and an LF or a CR cannot. That saves a test
-// of every digit, the most frequent step of batch mode.
+// of every digit, the most frequent step of batch mode. Bytes before
+// readable_end may be read past the number (where bounded, it is end).
 template <bool bounded>
-[[gnu::always_inline]] inline std::size_t read_plainly(const char* const start, const char* const end, char mark,
-                                                       float& value)
+[[gnu::always_inline]] inline std::size_t read_plainly(const char* const start, const char* const end,
+                                                       const char* const readable_end, char mark, float& value)
 {
     // The stream takes exactly these characters (extract_float.cpp's scan
     // takes them the same way, with a point for mark), and the value is then
     // w * 10^q with w below 10^15, which convert_quickly rounds once or
     // declines.
     const auto more = [end](const char* at) { return !bounded || at != end; };
-    const auto take_digits = [more](const char* p, std::uint64_t& w) {
-        for (; more(p) && is_digit(*p); ++p)
-            w = w * 10 + static_cast<std::uint64_t>(*p - '0');
-        return p;
+    const auto take_digits = [end, readable_end](const char* p, std::uint64_t& w) {
+        return number_detail::take_digits<bounded>(p, end, readable_end, w);
     };
     const char* p = start;
     const bool negative = more(p) && *p == '-';
@@ -129,10 +185,10 @@ template <bool bounded>
 
 }
 
-inline std::size_t read_float_before_line_end(const char* text, char mark, float& value)
+inline std::size_t read_float_before_line_end(const char* text, const char* readable_end, char mark, float& value)
 {
     // The end is never looked at.
-    return number_detail::read_plainly<false>(text, nullptr, mark, value);
+    return number_detail::read_plainly<false>(text, nullptr, readable_end, mark, value);
 }
 
 #endif

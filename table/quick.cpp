@@ -22,7 +22,8 @@ std::size_t judge_one(std::string_view line, const quick_plan& plan, char* tail)
         return 0;
     float numbers[max_numbers];
     float result = 0;
-    if (!detail::read_fields<false>(line, plan, numbers) || plan.calculation->compute(numbers, result) != nullptr)
+    if (!detail::read_fields<false>(line, line.data() + line.size(), plan, numbers) ||
+        plan.calculation->compute(numbers, result) != nullptr)
         return 0;
     return static_cast<std::size_t>(write_result_tail(tail, result, plan) - tail);
 }

@@ -61,10 +61,11 @@ inline bool plainly_label(std::string_view text)
 // Reads the numbers of line into numbers, each from the field plan gives
 // it, where line is of the kind judge_quick judges; where line_end_follows
 // is true, line is followed in memory by its line end, and the numbers are
-// read without a look at where it ends. Returns false where it is not sure,
-// and the general rules then decide.
+// read without a look at where it ends, and any byte before readable_end may
+// be read. Returns false where it is not sure, and the general rules then
+// decide.
 template <bool line_end_follows>
-inline bool read_fields(std::string_view line, const quick_plan& plan, float* numbers)
+inline bool read_fields(std::string_view line, const char* readable_end, const quick_plan& plan, float* numbers)
 {
     const char* p = line.data();
     const char* const end = p + line.size();
@@ -92,7 +93,7 @@ inline bool read_fields(std::string_view line, const quick_plan& plan, float* nu
         if (role.numbers != 0) {
             float value;
             const std::size_t taken = line_end_follows
-                ? read_float_before_line_end(p, plan.mark, value)
+                ? read_float_before_line_end(p, readable_end, plan.mark, value)
                 : read_float_quickly(std::string_view(p, static_cast<std::size_t>(end - p)), plan.mark, value);
             if (taken == 0)
                 return false;
@@ -135,8 +136,9 @@ inline bool read_fields(std::string_view line, const quick_plan& plan, float* nu
 // the line's numbers and the blanks after them end, where a line end must
 // then be; or returns nullptr where the fields are not plan.fields plainly
 // written numbers with blanks around them, and the general rules then
-// decide.
-inline const char* read_numbers_to_line_end(const char* p, const quick_plan& plan, float* numbers)
+// decide. Any byte before readable_end may be read.
+inline const char* read_numbers_to_line_end(const char* p, const char* readable_end, const quick_plan& plan,
+                                            float* numbers)
 {
     for (std::size_t field = 0; field < plan.fields; ++field) {
         while (is_blank(*p))
@@ -147,7 +149,7 @@ inline const char* read_numbers_to_line_end(const char* p, const quick_plan& pla
         std::size_t taken = 1;
         if (number_detail::is_digit(p[0]) && static_cast<unsigned char>(p[1]) <= ' ')
             numbers[field] = static_cast<float>(p[0] - '0');
-        else if ((taken = read_float_before_line_end(p, plan.mark, numbers[field])) == 0)
+        else if ((taken = read_float_before_line_end(p, readable_end, plan.mark, numbers[field])) == 0)
             return nullptr;
         p += taken;
         if (!is_blank(*p) && *p != '\n' && *p != '\r')
@@ -166,7 +168,9 @@ inline const char* read_fields_to_line_end(const char* p, const char* text_end, 
 {
     const char* const lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(text_end - p)));
     const char* const end = lf != p && lf[-1] == '\r' ? lf - 1 : lf;
-    return read_fields<true>(std::string_view(p, static_cast<std::size_t>(end - p)), plan, numbers) ? end : nullptr;
+    return read_fields<true>(std::string_view(p, static_cast<std::size_t>(end - p)), text_end, plan, numbers)
+        ? end
+        : nullptr;
 }
 
 // judge_quick_run for a plan whose calculation's compute is compute: its
@@ -199,7 +203,7 @@ judged_run quick_lines(std::string_view text, const quick_plan& given, char* out
     for (;;) {
         const char* end = nullptr;
         if (line != text_end)
-            end = numbers_only ? read_numbers_to_line_end(line, plan, numbers)
+            end = numbers_only ? read_numbers_to_line_end(line, text_end, plan, numbers)
                                : read_fields_to_line_end(line, text_end, plan, numbers);
         // A CR before the LF is part of the line end; any other CR ends a
         // line where CRs do, or belongs to it, and the general rules decide
