@@ -13,11 +13,11 @@
 
 /* Reads count numbers from line, separated and followed by white space
    only, as sscanf("%f %f %n") and a test of the end accept them. */
-static int read_numbers(const char *line, float *numbers, int count)
+static int read_numbers(const char* line, float* numbers, int count)
 {
-    const char *p = line;
+    const char* p = line;
     for (int i = 0; i < count; ++i) {
-        char *end;
+        char* end;
         numbers[i] = strtof(p, &end);
         if (end == p || (i + 1 < count && *end != ' ' && *end != '\t'))
             return 0;
@@ -26,7 +26,7 @@ static int read_numbers(const char *line, float *numbers, int count)
     return p[strspn(p, " \t\n\v\f\r")] == '\0';
 }
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     const int append = argc > 1 && strcmp(argv[1], "--append") == 0;
     const float k = 1.334e-10f;
