@@ -30,20 +30,16 @@ inline bool is_digit(int c)
 // double, so none can lie between the two unless the double is one itself.
 inline bool convert_quickly(std::uint64_t w, long long q, float& magnitude)
 {
-    double exact_w = static_cast<double>(w);
-    if (q > largest_exact_power) {
-        // Beyond 10^22, w takes the rest of the power if it stays exact:
-        // the product of two integers is exact, and so below 2^53, exactly
-        // where the rounded product is.
-        if (q > largest_exact_power + largest_exact_power)
-            return false;
-        exact_w *= powers_of_ten[q - largest_exact_power];
-        if (exact_w >= 0x1p53)
-            return false;
-        q = largest_exact_power;
-    }
-    if (q < -largest_exact_power)
+    if (q > largest_exact_power + largest_exact_power || q < -largest_exact_power)
         return false;
+    // Beyond 10^22, w takes the rest of the power if it stays exact: the
+    // product of two integers is exact, and so below 2^53, exactly where
+    // the rounded product is.
+    const long long beyond = q > largest_exact_power ? q - largest_exact_power : 0;
+    const double exact_w = static_cast<double>(w) * powers_of_ten[beyond];
+    if (exact_w >= 0x1p53)
+        return false;
+    q -= beyond;
     // Between 10^-22 and 2^53 * 10^22: a normal float, far from both ends.
     // Halfway between two floats, the 29 bits of a double that a float has
     // no room for are a one and then zeros.
@@ -51,21 +47,28 @@ inline bool convert_quickly(std::uint64_t w, long long q, float& magnitude)
         return std::bit_cast<std::uint64_t>(scaled) & ((std::uint64_t(1) << 29) - 1);
     };
     const std::uint64_t halfway = std::uint64_t(1) << 28;
-    if (q < 0) {
-        // w times the double nearest 10^q is within two double steps of the
-        // exact value (each rounding is within 2^-53 of it, and a step is at
-        // least 2^-53 of a double); where no halfway point between floats
-        // is within four steps of it, the exact value rounds to the same
-        // float. Else w is divided by 10^-q, which rounds once.
-        const double near = exact_w * tenths[-q];
-        if (dropped(near) - halfway + 4 > 8) {
-            magnitude = static_cast<float>(near);
-            return true;
-        }
+    // For a fraction, w times the double nearest 10^q is within two double
+    // steps of the exact value (each rounding is within 2^-53 of it, and a
+    // step is at least 2^-53 of a double); where no halfway point between
+    // floats is within four steps of it, the exact value rounds to the same
+    // float. Else w is divided by 10^-q, which rounds once. Both factors
+    // are loaded and one taken, with no branch on which: a catalogue's
+    // numbers are fractions and powers in no order that could be guessed.
+    const bool fraction = q < 0;
+    const auto size = static_cast<std::size_t>(fraction ? -q : q);
+    const double up = powers_of_ten[size];
+    const double down = tenths[size];
+    const double scaled = exact_w * (fraction ? down : up);
+    const std::uint64_t rest = dropped(scaled);
+    if (fraction ? rest - halfway + 4 > 8 : rest != halfway) {
+        magnitude = static_cast<float>(scaled);
+        return true;
     }
-    const double scaled = q >= 0 ? exact_w * powers_of_ten[q] : exact_w / powers_of_ten[-q];
-    magnitude = static_cast<float>(scaled);
-    return dropped(scaled) != halfway;
+    if (!fraction)
+        return false;
+    const double quotient = exact_w / up;
+    magnitude = static_cast<float>(quotient);
+    return dropped(quotient) != halfway;
 }
 
 // The powers of ten that scale a value gathered so far by the digits that

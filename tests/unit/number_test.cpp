@@ -5,7 +5,8 @@
 // one load, against the C library's strtof: the same value and the same
 // characters taken wherever it accepts a number, for runs of every length
 // that meet the end of what may be read at every distance, and for random
-// numbers of every form; and the writer against printf's %g.
+// numbers of every form and near the points where the rounding turns; and
+// the writer against printf's %g.
 
 #include <gtest/gtest.h>
 
@@ -145,13 +146,29 @@ std::string random_token(std::mt19937_64& rng)
     return token;
 }
 
+// A number near a point halfway between two neighbouring floats, where the
+// rounding turns: the point itself (a double) written with 9 to 15
+// significant digits, as close as those digits come to it on either side.
+std::string near_halfway(std::mt19937_64& rng)
+{
+    float low;
+    do {
+        const auto bits = static_cast<std::uint32_t>(rng() % 0x7f000000);
+        std::memcpy(&low, &bits, sizeof low);
+    } while (!(std::fabs(low) > 1e-21f && std::fabs(low) < 1e21f));
+    const double halfway = (double(low) + double(std::nextafter(low, 2 * low))) / 2;
+    char text[40];
+    std::snprintf(text, sizeof text, "%.*e", static_cast<int>(8 + rng() % 7), halfway);
+    return text;
+}
+
 TEST(ReadQuickly, RandomNumbersAsStrtofReadsThem)
 {
     std::mt19937_64 rng(20260104);
     long accepted = 0;
     const long tokens = 300000;
     for (long i = 0; i < tokens; ++i)
-        accepted += check_token(random_token(rng), rng() % 12);
+        accepted += check_token(i % 2 ? random_token(rng) : near_halfway(rng), rng() % 12);
     // Most of them are plain enough for the fast path, so it is what is
     // compared here.
     EXPECT_GT(accepted, tokens);
