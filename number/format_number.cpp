@@ -63,8 +63,10 @@ constexpr double power_of_ten(int k)
 // exponent; and the factors that scale a value of either decimal exponent
 // to six digits before the point.
 struct decade {
-    double as_is; // 10^(5 - estimate)
-    double one_up; // 10^(4 - estimate)
+    // 10^(5 - estimate), and 10^(4 - estimate) for a value of the next
+    // decade: taken by index, since the compiler made a branch of a choice
+    // between two, which values of either decade in no order defeat.
+    std::array<double, 2> factors;
     float next; // 10^(estimate + 1)
     int estimate;
 };
@@ -76,8 +78,8 @@ constexpr std::array<decade, 255> decades = [] {
         // Beyond float range no value is as large.
         const float next = estimate + 1 > 38 ? std::numeric_limits<float>::infinity()
                                              : static_cast<float>(power_of_ten(estimate + 1));
-        table[static_cast<std::size_t>(biased)] = {power_of_ten(5 - estimate), power_of_ten(4 - estimate), next,
-                                                   estimate};
+        table[static_cast<std::size_t>(biased)] = {
+            {power_of_ten(5 - estimate), power_of_ten(4 - estimate)}, next, estimate};
     }
     return table;
 }();
@@ -98,17 +100,13 @@ constexpr std::array<decade, 255> decades = [] {
 // power.
 char* format_quickly(char* out, float value)
 {
-    // The value is scaled both ways while the table is read, and the one
-    // the table asks for is taken: each step waits on the one before, and
-    // the digits wait on them all.
+    // Each step waits on the one before, and the digits wait on them all.
     const unsigned biased = std::bit_cast<std::uint32_t>(value) >> 23;
     if (biased == 0)
         return nullptr; // a denormal
     const decade& decade = decades[biased];
     const bool above = value >= decade.next;
-    const auto as_is = std::bit_cast<std::uint64_t>(double(value) * decade.as_is);
-    const auto one_up = std::bit_cast<std::uint64_t>(double(value) * decade.one_up);
-    const double scaled = std::bit_cast<double>(above ? one_up : as_is);
+    const double scaled = double(value) * decade.factors[above];
     int exponent = decade.estimate + above;
     // Adding 2^52 rounds to an integer, ties to even, which the low bits
     // then hold: the sum is below 2^53, where doubles are one apart.
