@@ -156,14 +156,21 @@ char* format_quickly(char* out, float value)
     // below 1 it goes after all eight, where nothing reads it.
     constexpr std::array<char, 8> zeros{'0', '.', '0', '0', '0', '0', '0', '0'};
     std::memcpy(out, zeros.data(), zeros.size());
-    const int leading = exponent < 0 ? 1 - exponent : 0;
-    const int point = exponent < 0 ? 8 : exponent + 1;
+    // Where each piece goes is worked out with masks, not branches: values
+    // below 1 and above it, and with a point among their digits or none,
+    // come in no order.
+    const int below_one = -static_cast<int>(exponent < 0); // all ones or none
+    const int leading = (1 - exponent) & below_one;
+    const int point = (8 & below_one) | ((exponent + 1) & ~below_one);
     char* const start = out + leading;
     std::memcpy(start, &six, 8);
-    const std::uint64_t after = point < 8 ? six >> (8 * point) : 0;
+    // Shifted by all eight bytes where point is 8, in two steps: one shift
+    // of 64 would be none.
+    const std::uint64_t after = six >> (8 * point - 8) >> 8;
     std::memcpy(start + point + 1, &after, 8);
     start[point] = '.';
-    return start + (exponent < 0 ? kept : kept > point ? kept + 1 : point);
+    const int written = kept > point ? kept + 1 : point;
+    return start + ((kept & below_one) | (written & ~below_one));
 }
 
 // Writes value, an infinity or NaN, as the stream spells it, which differs
