@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -130,6 +131,18 @@ inline bool read_fields(std::string_view line, const char* readable_end, const q
     return p == end;
 }
 
+// Whether c may follow a number in a line of numbers alone: a blank, or the
+// line end's LF or CR. One test of a mask, not one for each, so that the
+// blank after one number and the line end after the last are one branch,
+// always taken the same way.
+inline bool ends_field(char c)
+{
+    constexpr std::uint64_t ends = std::uint64_t(1) << ' ' | std::uint64_t(1) << '\t' | std::uint64_t(1) << '\n' |
+        std::uint64_t(1) << '\r';
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= ' ' && (ends >> byte & 1) != 0;
+}
+
 // Reads a line's numbers into numbers, from p on, where plan is
 // numbers_only and a line end follows the line in memory: it stops every
 // run of blanks, the last one's included, and every number. Returns where
@@ -152,7 +165,7 @@ inline const char* read_numbers_to_line_end(const char* p, const char* readable_
         else if ((taken = read_float_before_line_end(p, readable_end, plan.mark, numbers[field])) == 0)
             return nullptr;
         p += taken;
-        if (!is_blank(*p) && *p != '\n' && *p != '\r')
+        if (!ends_field(*p))
             return nullptr;
     }
     while (is_blank(*p))
