@@ -265,7 +265,8 @@ std::size_t read_buffered_float(std::string_view text, float& value)
 
 std::size_t read_float_quickly(std::string_view text, char mark, float& value)
 {
-    return number_detail::read_plainly<true>(text.data(), text.data() + text.size(), mark, value);
+    return number_detail::read_plainly<true>(text.data(), text.data() + text.size(), text.data() + text.size(), mark,
+                                             value);
 }
 
 std::size_t read_float(std::string_view text, float& value)

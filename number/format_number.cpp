@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <locale>
 #include <sstream>
 #include <string>
@@ -42,65 +43,77 @@ std::uint64_t pair(std::size_t n)
     return two;
 }
 
-// Returns magnitude * 10^shift, rounded once, for a shift whose power of
-// ten is an exact double.
-double scaled_by(double magnitude, int shift)
+// The double nearest 10^k, or within a step of it: from the exact powers,
+// rounded once, or twice beyond 10^22 either way.
+constexpr double power_of_ten(int k)
 {
-    return shift >= 0 ? magnitude * powers_of_ten[shift] : magnitude / powers_of_ten[-shift];
+    const int size = k < 0 ? -k : k;
+    const double power = size <= largest_exact_power
+        ? powers_of_ten[size]
+        : powers_of_ten[largest_exact_power] * powers_of_ten[size - largest_exact_power];
+    return k < 0 ? 1 / power : power;
 }
 
-// The decimal exponents the fast path writes: those whose scaling is exact.
-constexpr int lowest_exponent = 5 - largest_exact_power;
-constexpr int highest_exponent = 5 + largest_exact_power;
+// What the fast path needs of a normal float, by its biased binary
+// exponent, so that every step after taking the exponent from its bits is
+// one load: the decimal exponent of the least value of that binary exponent
+// (log10(2) ~ 1233 / 4096), too low by at most one; 10^(estimate + 1) as
+// the float nearest to it (or near it: where it is a step off, the digits
+// below show it), which a value at least that large has for its decimal
+// exponent; and the factors that scale a value of either decimal exponent
+// to six digits before the point.
+struct decade {
+    // 10^(5 - estimate), and 10^(4 - estimate) for a value of the next
+    // decade: taken by index, since the compiler made a branch of a choice
+    // between two, which values of either decade in no order defeat.
+    std::array<double, 2> factors;
+    float next; // 10^(estimate + 1)
+    int estimate;
+};
 
-// 10^e as the float nearest to it (or near it: where it is a step off, the
-// digits below show it) for each e from lowest_exponent to one past
-// highest_exponent, so that a value's decimal exponent is known before it is
-// scaled.
-constexpr std::array<float, highest_exponent - lowest_exponent + 2> decades = [] {
-    std::array<float, highest_exponent - lowest_exponent + 2> floats{};
-    for (int e = lowest_exponent; e <= highest_exponent + 1; ++e) {
-        double power = 1;
-        for (int i = 0; i < (e < 0 ? -e : e); ++i)
-            power *= 10;
-        floats[static_cast<std::size_t>(e - lowest_exponent)] = static_cast<float>(e < 0 ? 1 / power : power);
+constexpr std::array<decade, 255> decades = [] {
+    std::array<decade, 255> table{};
+    for (int biased = 1; biased < 255; ++biased) {
+        const int estimate = ((biased - 127) * 1233) >> 12;
+        // Beyond float range no value is as large.
+        const float next = estimate + 1 > 38 ? std::numeric_limits<float>::infinity()
+                                             : static_cast<float>(power_of_ten(estimate + 1));
+        table[static_cast<std::size_t>(biased)] = {
+            {power_of_ten(5 - estimate), power_of_ten(4 - estimate)}, next, estimate};
     }
-    return floats;
+    return table;
 }();
 
 // Writes the six significant digits of a positive finite float value with
 // its decimal exponent as %g writes them, and returns the end, or returns
 // nullptr where it cannot be sure of the digits. The digits are the scaled
-// value rounded to an integer, ties to even. The scaled double is within half
-// a double step of the exact product, and every half-integer is a double, so
-// it rounds the same way as the exact value unless it is a half-integer
-// itself. A value a little below a power of ten but not below the float
-// nearest to it scales to at least 10^5 (1 - 2^-24), which rounds to 10^5:
-// the digits %g writes for it too, since it rounds up to the power.
+// value rounded to an integer, ties to even. Each factor is within 2^-52 of
+// its power of ten, a step or two, and the product within half a step more:
+// below 10^6 < 2^20, the scaled double is within 2^-31 of the exact product.
+// So where it lies further than 2^-30 from any half-integer, the exact value
+// rounds the same way; else the exact path decides. A multiplication by a
+// factor below 1 instead of a division by the power, and one table for every
+// normal float, spare the fast path a division's wait and the branch on
+// which of the two to take. A value a little below a power of ten but not
+// below the float nearest to it scales to at least 10^5 (1 - 2^-24), which
+// rounds to 10^5: the digits %g writes for it too, since it rounds up to the
+// power.
 char* format_quickly(char* out, float value)
 {
-    // 10^exponent <= value < 10^(exponent + 1), from the binary exponent
-    // (log10(2) ~ 1233 / 4096), too low by at most one, and then the table.
-    // The value is scaled both ways while the table is read, and the one
-    // the table asks for is taken: each step waits on the one before, and
-    // the digits wait on them all.
-    const int binary = int(std::bit_cast<std::uint32_t>(value) >> 23) - 127;
-    if (binary < -126)
+    // Each step waits on the one before, and the digits wait on them all.
+    const unsigned biased = std::bit_cast<std::uint32_t>(value) >> 23;
+    if (biased == 0)
         return nullptr; // a denormal
-    const int estimate = (binary * 1233) >> 12;
-    if (estimate < lowest_exponent || estimate + 1 > highest_exponent)
-        return nullptr;
-    const bool above = value >= decades[static_cast<std::size_t>(estimate + 1 - lowest_exponent)];
-    const auto as_is = std::bit_cast<std::uint64_t>(scaled_by(value, 5 - estimate));
-    const auto one_up = std::bit_cast<std::uint64_t>(scaled_by(value, 4 - estimate));
-    const double scaled = std::bit_cast<double>(above ? one_up : as_is);
-    int exponent = estimate + above;
+    const decade& decade = decades[biased];
+    const bool above = value >= decade.next;
+    const double scaled = double(value) * decade.factors[above];
+    int exponent = decade.estimate + above;
     // Adding 2^52 rounds to an integer, ties to even, which the low bits
     // then hold: the sum is below 2^53, where doubles are one apart.
     const double shifted = scaled + 0x1p52;
     std::uint32_t digits = static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(shifted) -
                                                       std::bit_cast<std::uint64_t>(0x1p52));
-    if (std::fabs((shifted - 0x1p52) - scaled) == 0.5)
+    if (std::fabs(std::fabs((shifted - 0x1p52) - scaled) - 0.5) <= 0x1p-30)
         return nullptr;
     if (digits == 1000000) {
         // Rounded up into the next decade: 999999.5 and more.
@@ -143,14 +156,21 @@ char* format_quickly(char* out, float value)
     // below 1 it goes after all eight, where nothing reads it.
     constexpr std::array<char, 8> zeros{'0', '.', '0', '0', '0', '0', '0', '0'};
     std::memcpy(out, zeros.data(), zeros.size());
-    const int leading = exponent < 0 ? 1 - exponent : 0;
-    const int point = exponent < 0 ? 8 : exponent + 1;
+    // Where each piece goes is worked out with masks, not branches: values
+    // below 1 and above it, and with a point among their digits or none,
+    // come in no order.
+    const int below_one = -static_cast<int>(exponent < 0); // all ones or none
+    const int leading = (1 - exponent) & below_one;
+    const int point = (8 & below_one) | ((exponent + 1) & ~below_one);
     char* const start = out + leading;
     std::memcpy(start, &six, 8);
-    const std::uint64_t after = point < 8 ? six >> (8 * point) : 0;
+    // Shifted by all eight bytes where point is 8, in two steps: one shift
+    // of 64 would be none.
+    const std::uint64_t after = six >> (8 * point - 8) >> 8;
     std::memcpy(start + point + 1, &after, 8);
     start[point] = '.';
-    return start + (exponent < 0 ? kept : kept > point ? kept + 1 : point);
+    const int written = kept > point ? kept + 1 : point;
+    return start + ((kept & below_one) | (written & ~below_one));
 }
 
 // Writes value, an infinity or NaN, as the stream spells it, which differs

@@ -53,9 +53,11 @@ std::size_t read_float_quickly(std::string_view text, char mark, float& value);
 // Reads the number that starts at text as read_float_quickly reads the
 // rest of its line from there, where the line is followed in memory by an
 // LF or a CR, as a line of a batch input is by its line end: the reading
-// stops there, with no need to know where the line ends. Inline, so that
-// batch mode's loop over a line's numbers has it built in.
-inline std::size_t read_float_before_line_end(const char* text, char mark, float& value);
+// stops there, with no need to know where the line ends. Any byte before
+// readable_end may be read, beyond the number too, for digits taken eight at
+// a time. Inline, so that batch mode's loop over a line's numbers has it
+// built in.
+inline std::size_t read_float_before_line_end(const char* text, const char* readable_end, char mark, float& value);
 
 // Reads field as one number by the same rules as extract_float, but only if
 // the number is the whole field: nothing before it (not even white space),

@@ -23,7 +23,7 @@ std::size_t judge_one(std::string_view line, const quick_plan& plan, char* tail)
     float numbers[max_numbers];
     float result = 0;
     const char* const end = line.data() + line.size();
-    if (detail::read_fields<false>(line.data(), end, plan, numbers) != end ||
+    if (detail::read_fields<false>(line.data(), end, end, plan, numbers) != end ||
         plan.calculation->compute(numbers, result) != nullptr)
         return 0;
     return static_cast<std::size_t>(write_result_tail(tail, result, plan) - tail);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -63,10 +64,12 @@ inline bool plainly_label(std::string_view text)
 // line_end_follows is false, the line ends at end; where it is true, end is
 // not looked at, and the line ends at its first LF or CR, which no field of
 // such a line holds, so that the line is read once, with no search for its
-// end first. Returns where the line ends, or nullptr where it is not sure,
-// and the general rules then decide.
+// end first, and any byte before readable_end may be read. Returns where
+// the line ends, or nullptr where it is not sure, and the general rules
+// then decide.
 template <bool line_end_follows>
-inline const char* read_fields(const char* p, const char* end, const quick_plan& plan, float* numbers)
+inline const char* read_fields(const char* p, const char* end, const char* readable_end, const quick_plan& plan,
+                               float* numbers)
 {
     const auto at_end = [=](const char* at) {
         if constexpr (line_end_follows)
@@ -103,7 +106,7 @@ inline const char* read_fields(const char* p, const char* end, const quick_plan&
         if (role.numbers != 0) {
             float value;
             const std::size_t taken = line_end_follows
-                ? read_float_before_line_end(p, plan.mark, value)
+                ? read_float_before_line_end(p, readable_end, plan.mark, value)
                 : read_float_quickly(std::string_view(p, static_cast<std::size_t>(end - p)), plan.mark, value);
             if (taken == 0)
                 return nullptr;
@@ -142,14 +145,27 @@ inline const char* read_fields(const char* p, const char* end, const quick_plan&
     return at_end(p) ? p : nullptr;
 }
 
+// Whether c may follow a number in a line of numbers alone: a blank, or the
+// line end's LF or CR. One test of a mask, not one for each, so that the
+// blank after one number and the line end after the last are one branch,
+// always taken the same way.
+inline bool ends_field(char c)
+{
+    constexpr std::uint64_t ends = std::uint64_t(1) << ' ' | std::uint64_t(1) << '\t' | std::uint64_t(1) << '\n' |
+        std::uint64_t(1) << '\r';
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= ' ' && (ends >> byte & 1) != 0;
+}
+
 // Reads a line's numbers into numbers, from p on, where plan is
 // numbers_only and a line end follows the line in memory: it stops every
 // run of blanks, the last one's included, and every number. Returns where
 // the line's numbers and the blanks after them end, where a line end must
 // then be; or returns nullptr where the fields are not plan.fields plainly
 // written numbers with blanks around them, and the general rules then
-// decide.
-inline const char* read_numbers_to_line_end(const char* p, const quick_plan& plan, float* numbers)
+// decide. Any byte before readable_end may be read.
+inline const char* read_numbers_to_line_end(const char* p, const char* readable_end, const quick_plan& plan,
+                                            float* numbers)
 {
     for (std::size_t field = 0; field < plan.fields; ++field) {
         while (is_blank(*p))
@@ -160,10 +176,10 @@ inline const char* read_numbers_to_line_end(const char* p, const quick_plan& pla
         std::size_t taken = 1;
         if (number_detail::is_digit(p[0]) && static_cast<unsigned char>(p[1]) <= ' ')
             numbers[field] = static_cast<float>(p[0] - '0');
-        else if ((taken = read_float_before_line_end(p, plan.mark, numbers[field])) == 0)
+        else if ((taken = read_float_before_line_end(p, readable_end, plan.mark, numbers[field])) == 0)
             return nullptr;
         p += taken;
-        if (!is_blank(*p) && *p != '\n' && *p != '\r')
+        if (!ends_field(*p))
             return nullptr;
     }
     while (is_blank(*p))
@@ -201,8 +217,8 @@ judged_run quick_lines(std::string_view text, const quick_plan& given, char* out
     for (;;) {
         const char* end = nullptr;
         if (line != text_end)
-            end = numbers_only ? read_numbers_to_line_end(line, plan, numbers)
-                               : read_fields<true>(line, nullptr, plan, numbers);
+            end = numbers_only ? read_numbers_to_line_end(line, text_end, plan, numbers)
+                               : read_fields<true>(line, nullptr, text_end, plan, numbers);
         // An LF, a CR-LF or a lone CR: every CR in text ends a line. A CR
         // that ends text is a line end of its own, whatever follows it in
         // memory.
