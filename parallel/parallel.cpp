@@ -32,7 +32,7 @@ constexpr std::size_t output_bytes = 2 * chunk_bytes;
 // A worker's stack: judging a line takes no deep calls, and with the
 // platform's default of megabytes, many jobs would take more address space
 // than all their chunks.
-constexpr std::size_t stack_bytes = 256 * 1024;
+constexpr std::size_t stack_bytes = std::size_t{256} * 1024;
 
 // Chunks in flight for each thread: one being judged, and three more judged
 // or waiting, so that a thread finds work at hand while the writer waits for
@@ -617,8 +617,8 @@ void engine::hand_out(bool all, bool at_end)
 
 std::size_t engine::cut_chunk(std::string_view held, bool at_end, bool& full, std::size_t& quote) const
 {
-    const std::size_t within =
-        std::min(output_within(held.substr(0, chunk_bytes), most_added_, ends_.cr), std::min(held.size(), chunk_bytes));
+    const std::size_t within = std::min(output_within(held.substr(0, chunk_bytes), most_added_, ends_.cr),
+                                        std::min(held.size(), chunk_bytes));
     full = held.size() >= chunk_bytes || within < held.size();
     // Quotes past within are no chunk's business: a record whose first line
     // ends there is not in it.

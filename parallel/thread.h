@@ -8,21 +8,22 @@
 #define PARALLEL_THREAD_H
 
 #include <cstddef>
+#include <memory>
 
 namespace parallel {
 
+// The platform's thread and what it runs, as each platform's file has it.
+struct thread_start;
+
 class thread {
 public:
-    thread() = default;
+    thread();
     thread(const thread&) = delete;
     thread& operator=(const thread&) = delete;
     thread(thread&&) = delete;
     thread& operator=(thread&&) = delete;
     // Waits for the thread, if one was started.
-    ~thread()
-    {
-        join();
-    }
+    ~thread();
 
     // Starts body(context) on a new thread whose stack is stack_bytes;
     // returns false, with nothing started, where the platform cannot give
@@ -33,7 +34,7 @@ public:
     void join();
 
 private:
-    void* handle_ = nullptr; // the platform's thread, or null
+    std::unique_ptr<thread_start> started_; // or null
 };
 
 }

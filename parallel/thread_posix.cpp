@@ -7,56 +7,60 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <new>
+#include <utility>
 
 namespace parallel {
 
-namespace {
-
-struct started {
+struct thread_start {
     pthread_t id;
     void (*body)(void*);
     void* context;
 };
 
+namespace {
+
 void* run(void* given)
 {
-    const started* const thread = static_cast<const started*>(given);
-    thread->body(thread->context);
+    const thread_start* const start = static_cast<const thread_start*>(given);
+    start->body(start->context);
     return nullptr;
 }
 
 }
 
+thread::thread() = default;
+
+thread::~thread()
+{
+    join();
+}
+
 bool thread::start(void (*body)(void*), void* context, std::size_t stack_bytes)
 {
-    started* const made = new (std::nothrow) started{{}, body, context};
+    std::unique_ptr<thread_start> made(new (std::nothrow) thread_start{{}, body, context});
     if (made == nullptr)
         return false;
     pthread_attr_t attributes;
-    bool ok = pthread_attr_init(&attributes) == 0;
-    if (ok) {
-        // Below the platform's least, the attribute would be refused.
-        ok = pthread_attr_setstacksize(&attributes, std::max<std::size_t>(stack_bytes, PTHREAD_STACK_MIN)) == 0 &&
-            pthread_create(&made->id, &attributes, run, made) == 0;
-        pthread_attr_destroy(&attributes);
-    }
-    if (!ok) {
-        delete made;
+    if (pthread_attr_init(&attributes) != 0)
         return false;
-    }
-    handle_ = made;
-    return true;
+    // Below the platform's least, the size would be refused.
+    const std::size_t least = static_cast<std::size_t>(PTHREAD_STACK_MIN);
+    const bool started = pthread_attr_setstacksize(&attributes, std::max(stack_bytes, least)) == 0 &&
+        pthread_create(&made->id, &attributes, run, made.get()) == 0;
+    pthread_attr_destroy(&attributes);
+    if (started)
+        started_ = std::move(made);
+    return started;
 }
 
 void thread::join()
 {
-    if (handle_ == nullptr)
+    if (started_ == nullptr)
         return;
-    started* const made = static_cast<started*>(handle_);
-    pthread_join(made->id, nullptr);
-    delete made;
-    handle_ = nullptr;
+    pthread_join(started_->id, nullptr);
+    started_.reset();
 }
 
 }

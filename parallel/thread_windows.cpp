@@ -6,50 +6,56 @@
 #include <windows.h>
 
 #include <new>
+#include <utility>
 
 namespace parallel {
 
-namespace {
-
-struct started {
+struct thread_start {
+    HANDLE handle;
     void (*body)(void*);
     void* context;
 };
 
+namespace {
+
 DWORD WINAPI run(LPVOID given)
 {
-    const started thread = *static_cast<const started*>(given);
-    delete static_cast<const started*>(given);
-    thread.body(thread.context);
+    const thread_start* const start = static_cast<const thread_start*>(given);
+    start->body(start->context);
     return 0;
 }
 
 }
 
+thread::thread() = default;
+
+thread::~thread()
+{
+    join();
+}
+
 bool thread::start(void (*body)(void*), void* context, std::size_t stack_bytes)
 {
-    started* const made = new (std::nothrow) started{body, context};
+    std::unique_ptr<thread_start> made(new (std::nothrow) thread_start{nullptr, body, context});
     if (made == nullptr)
         return false;
     // The size reserved, not only the part committed at the start: without
     // the flag, a reservation below the program's default is rounded up to
     // it.
-    HANDLE handle = CreateThread(nullptr, stack_bytes, run, made, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-    if (handle == nullptr) {
-        delete made;
+    made->handle = CreateThread(nullptr, stack_bytes, run, made.get(), STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (made->handle == nullptr)
         return false;
-    }
-    handle_ = handle;
+    started_ = std::move(made);
     return true;
 }
 
 void thread::join()
 {
-    if (handle_ == nullptr)
+    if (started_ == nullptr)
         return;
-    WaitForSingleObject(static_cast<HANDLE>(handle_), INFINITE);
-    CloseHandle(static_cast<HANDLE>(handle_));
-    handle_ = nullptr;
+    WaitForSingleObject(started_->handle, INFINITE);
+    CloseHandle(started_->handle);
+    started_.reset();
 }
 
 }

@@ -562,10 +562,14 @@ TEST(Parallel, ALineThatOpensTheStartAgainIsSettledInOrder)
         if (roll < 3) {
             input += "?again\n";
             for (std::size_t settling = roll == 1 ? many(20000) : 2; settling > 0; --settling)
-                input += "settling " + std::to_string(settling) + "\n" + (settling % 1000 == 0 ? "!bad\n" : "");
+                input.append("settling ")
+                    .append(std::to_string(settling))
+                    .append(settling % 1000 == 0 ? "\n!bad\n" : "\n");
             input += "=start\n";
         } else
-            input += (roll < 100 ? "\"a record\n" : "") + std::to_string(random()) + (roll < 100 ? "\"\n" : "\n");
+            input.append(roll < 100 ? "\"a record\n" : "")
+                .append(std::to_string(random()))
+                .append(roll < 100 ? "\"\n" : "\n");
     }
     input += "?again at the end\nlast\n";
     const auto [out, messages] = expected(input, 100);
@@ -658,8 +662,8 @@ TEST(Shortage, WhatOneJobWritesWhateverThreadsAndMemoryCanBeHad)
         std::stringbuf in(input);
         output written;
         std::stringbuf said;
-        const parallel::outcome outcome =
-            parallel::run(in, written, said, work, {8, 100, true, parallel::setup{}.most_added, &short_of});
+        const parallel::outcome outcome = parallel::run(in, written, said, work,
+                                                        {8, 100, true, parallel::setup{}.most_added, &short_of});
         EXPECT_TRUE(outcome.written);
         EXPECT_EQ(outcome.unjudged, 0U);
         EXPECT_TRUE(same_text(written.str(), out));
@@ -685,12 +689,12 @@ TEST(Shortage, WhereTheCallingThreadRunsOutEveryLineJudgedBeforeIsWritten)
             std::stringbuf in(input);
             output written;
             std::stringbuf said;
-            const parallel::outcome outcome =
-                parallel::run(in, written, said, work, {jobs, 100, false, parallel::setup{}.most_added, &short_of});
+            const parallel::outcome outcome = parallel::run(
+                in, written, said, work, {jobs, 100, false, parallel::setup{}.most_added, &short_of});
             EXPECT_TRUE(outcome.written);
             ASSERT_GT(outcome.unjudged, 1U);
             // One job's output up to the line not judged, and nothing after.
-            const std::string line = "\n" + std::to_string(outcome.unjudged) + ":";
+            const std::string line = std::string(1, '\n').append(std::to_string(outcome.unjudged)).append(":");
             const std::size_t cut = out.find(line);
             ASSERT_NE(cut, std::string::npos);
             EXPECT_TRUE(same_text(written.str(), out.substr(0, cut + 1)));
