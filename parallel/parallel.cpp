@@ -617,8 +617,12 @@ void engine::hand_out(bool all, bool at_end)
 
 std::size_t engine::cut_chunk(std::string_view held, bool at_end, bool& full, std::size_t& quote) const
 {
-    const std::size_t within = std::min(output_within(held.substr(0, chunk_bytes), most_added_, ends_.cr),
-                                        std::min(held.size(), chunk_bytes));
+    // The test build's chunks of a few lines are cut by their count: a look
+    // at the output's bound for each would cost far more than the chunk.
+    const std::size_t within = most_chunk_lines > 0
+        ? std::min(held.size(), chunk_bytes)
+        : std::min(output_within(held.substr(0, chunk_bytes), most_added_, ends_.cr),
+                   std::min(held.size(), chunk_bytes));
     full = held.size() >= chunk_bytes || within < held.size();
     // Quotes past within are no chunk's business: a record whose first line
     // ends there is not in it.

@@ -628,8 +628,7 @@ public:
         return granted;
     }
 
-private:
-    unsigned long caller_asked = 0;
+    unsigned long caller_asked = 0; // on the calling thread alone
 };
 
 TEST(Shortage, WhatOneJobWritesWhateverThreadsAndMemoryCanBeHad)
