@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "line_ends.h"
 #include "parallel.h"
 #include "sleeping_place.h"
 
@@ -796,6 +797,54 @@ TEST(SleepingPlace, AWakingWhileTheSleeperIsAboutToSleepIsNotLost)
     sleeper.join();
     waker.join();
     EXPECT_TRUE(in_time) << "the waking was lost";
+}
+
+}
+
+namespace {
+
+// Where a line end starts at i of text, as a reader of the lines sees it.
+bool ends_at(std::string_view text, std::size_t i, bool cr)
+{
+    return text[i] == '\n' ? !(cr && i > 0 && text[i - 1] == '\r') : cr && text[i] == '\r';
+}
+
+TEST(LineEnds, FoundAndCountedAsEachByteIsRead)
+{
+    // LFs, CR-LFs and lone CRs, far apart and close together, against a
+    // look at every byte: the searches in stretches must find what it does,
+    // from every start, and back from every end.
+    std::mt19937 random(7);
+    for (int round = 0; round < 200; ++round) {
+        std::string text;
+        const std::size_t size = random() % 400;
+        const std::size_t spread = 1 + random() % 200;
+        for (std::size_t i = 0; i < size; ++i) {
+            const std::size_t pick = random() % spread;
+            text += pick == 0 ? '\n' : pick == 1 ? '\r' : 'x';
+        }
+        for (const bool cr : {false, true}) {
+            const parallel::detail::line_ends ends{cr};
+            unsigned long counted = 0;
+            for (std::size_t i = 0; i < text.size(); ++i)
+                counted += ends_at(text, i, cr);
+            EXPECT_EQ(ends.count(text), counted) << round;
+            for (std::size_t from = 0; from <= text.size(); ++from) {
+                std::size_t first = from;
+                while (first < text.size() && !ends_at(text, first, cr) && !(cr && text[first] == '\n'))
+                    ++first;
+                const std::size_t expected = first < text.size() ? first : std::string_view::npos;
+                ASSERT_EQ(ends.find(text, from), expected) << round << " from " << from;
+            }
+            for (std::size_t before = 0; before <= text.size(); before += 7) {
+                std::size_t last = std::string_view::npos;
+                for (std::size_t i = 0; i < before; ++i)
+                    if (ends_at(text, i, cr) || (cr && text[i] == '\n'))
+                        last = i;
+                ASSERT_EQ(ends.find_last(text, 0, before), last) << round << " before " << before;
+            }
+        }
+    }
 }
 
 }
