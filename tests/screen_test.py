@@ -246,6 +246,15 @@ class SkyrendScreen(unittest.TestCase):
                             return f.read()
                     except FileNotFoundError:
                         return b""
+                # Stopped and continued, the pause is shown again, over its
+                # own line. Alone in its group, it may not stop at all, and
+                # goes on as if continued.
+                pid = int(s.value("#{pane_pid}"))
+                reminded = b"\r" + PAUSE.encode()
+                os.kill(pid, signal.SIGTSTP)
+                s.wait(lambda lines: process_state(pid) == "T" or reminded in written(), "the stop")
+                os.kill(pid, signal.SIGCONT)
+                s.wait(lambda lines: reminded in written(), "the pause shown again")
                 s.press("Enter")
                 s.wait(lambda lines: written().endswith(MASS.encode() + b"\r\n"), "the next prompt recorded")
                 self.assertNotIn(b"\x1b", written())
