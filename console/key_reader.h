@@ -14,6 +14,11 @@ namespace console {
 // Where a key reader's bytes come from.
 class byte_source {
 public:
+    byte_source() = default;
+    // Virtual, so that a source held in a std::optional, or by a test, goes
+    // as its own type.
+    virtual ~byte_source() = default;
+
     // Waits for a byte for at most timeout_ms milliseconds (for ever, if
     // negative). Returns key::text with the byte, key::none if none came in
     // time or none can come, or an event that ended the wait
@@ -21,7 +26,10 @@ public:
     virtual key next_byte(int timeout_ms, unsigned char& byte) = 0;
 
 protected:
-    ~byte_source() = default;
+    byte_source(const byte_source&) = default;
+    byte_source& operator=(const byte_source&) = default;
+    byte_source(byte_source&&) = default;
+    byte_source& operator=(byte_source&&) = default;
 };
 
 class key_reader {

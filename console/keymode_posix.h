@@ -45,7 +45,7 @@ public:
     // Puts the terminal back in the modes it found and lets the next process
     // have its turn. Signals caught meanwhile then take effect as they would
     // have: this returns only if the process lives on.
-    ~key_mode();
+    ~key_mode() override;
 
     key_mode(const key_mode&) = delete;
     key_mode& operator=(const key_mode&) = delete;
@@ -111,6 +111,8 @@ public:
     keyboard() = default;
     keyboard(const keyboard&) = delete;
     keyboard& operator=(const keyboard&) = delete;
+    keyboard(keyboard&&) = delete;
+    keyboard& operator=(keyboard&&) = delete;
     ~keyboard();
 
     // Starts a read: enters key mode, or goes on in the key mode held since

@@ -22,7 +22,10 @@ using console::key;
 // events between them, where a test puts them.
 class bytes_typed : public console::byte_source {
 public:
-    explicit bytes_typed(std::string_view bytes) : bytes_(bytes) {}
+    explicit bytes_typed(std::string_view bytes)
+        : bytes_(bytes)
+    {
+    }
 
     key next_byte(int, unsigned char& byte) override
     {
