@@ -78,7 +78,8 @@ def process_state(pid):
     try:
         with open(f"/proc/{pid}/stat") as f:
             return f.read().rsplit(")", 1)[1].split()[0]
-    except FileNotFoundError:
+    # Gone before the file was opened, or between opening and reading it.
+    except (FileNotFoundError, ProcessLookupError):
         return None
 
 
