@@ -64,8 +64,10 @@ bool lines_editable()
 
 namespace {
 
-// Reads the line in key mode, as read_line says.
-line_read edit(keyboard& keys, bool continued, bool resumed, std::string_view before, std::string& line)
+// Reads the line in key mode, as read_line says, and gives what is left to
+// draw of it in drawn.
+line_read edit(keyboard& keys, bool continued, bool resumed, std::string_view before, std::string& line,
+               std::string& drawn)
 {
     line_editor& e = editing().editor;
     winsize& size = editing().size;
@@ -84,10 +86,11 @@ line_read edit(keyboard& keys, bool continued, bool resumed, std::string_view be
         // terminal's echo. Standard output is this terminal.
         if (!keys.byte_waiting()) {
             const std::string out = e.render();
-            std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
-            // The write may wait for the terminal: as between two reads,
-            // a signal that ends or stops the program acts at once.
+            // The write may wait for the terminal, here or where the buffer
+            // fills: as between two reads, a signal that ends or stops the
+            // program acts at once.
             keys.end(true);
+            std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
             const bool written = static_cast<bool>(std::cout.flush());
             bool stopped = false;
             if (!keys.begin(stopped) || !written)
@@ -115,8 +118,7 @@ line_read edit(keyboard& keys, bool continued, bool resumed, std::string_view be
                 break;
         }
     }
-    const std::string out = e.finish();
-    std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
+    drawn = e.finish();
     line = e.line();
     return line_read::line;
 }
@@ -130,9 +132,13 @@ line_read read_line(std::string_view before, std::string& line)
     bool resumed = false;
     if (!keys.begin(resumed))
         return line_read::unavailable;
-    const line_read read = edit(keys, continued, resumed, before, line);
+    std::string drawn;
+    const line_read read = edit(keys, continued, resumed, before, line, drawn);
     // Every read is at the terminal: key mode stays until the next one.
     keys.end(read == line_read::line);
+    // Written between the reads: a long paste fills the buffer with no
+    // pause to write it out, and the write may wait for the terminal.
+    std::cout.write(drawn.data(), static_cast<std::streamsize>(drawn.size()));
     return read;
 }
 

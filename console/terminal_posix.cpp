@@ -49,8 +49,10 @@ bool read_key(std::string_view shown)
     bool enter = false;
     for (;;) {
         // From the start of the line, which may still show it from before
-        // the stop, so it never stands there twice.
-        if (show_again && output_seen() && !(std::cout << '\r' << shown << "\x1b[K").flush())
+        // the stop, so it never stands there twice. A dumb terminal would
+        // show the erase as text; what it writes over is the same text.
+        if (show_again && output_seen() &&
+            !(std::cout << '\r' << shown << (sequences_understood() ? "\x1b[K" : "")).flush())
             break;
         const keystroke got = keys.read_key();
         // LF too: an Enter typed before key mode was entered is LF by now.

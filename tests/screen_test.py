@@ -78,6 +78,7 @@ def process_state(pid):
     try:
         with open(f"/proc/{pid}/stat") as f:
             return f.read().rsplit(")", 1)[1].split()[0]
+    # Gone before the file was opened, or between opening and reading it.
     except (FileNotFoundError, ProcessLookupError):
         return None
 
@@ -246,6 +247,15 @@ class SkyrendScreen(unittest.TestCase):
                             return f.read()
                     except FileNotFoundError:
                         return b""
+                # Stopped and continued, the pause is shown again, over its
+                # own line. Alone in its group, it may not stop at all, and
+                # goes on as if continued.
+                pid = int(s.value("#{pane_pid}"))
+                reminded = b"\r" + PAUSE.encode()
+                os.kill(pid, signal.SIGTSTP)
+                s.wait(lambda lines: process_state(pid) == "T" or reminded in written(), "the stop")
+                os.kill(pid, signal.SIGCONT)
+                s.wait(lambda lines: reminded in written(), "the pause shown again")
                 s.press("Enter")
                 s.wait(lambda lines: written().endswith(MASS.encode() + b"\r\n"), "the next prompt recorded")
                 self.assertNotIn(b"\x1b", written())
@@ -897,23 +907,26 @@ class LineEditing(unittest.TestCase):
         # terminal not reading, the program waits to write between two
         # reads. A signal that ends it must end it then, with the modes put
         # back; one that stops it must put them back for the stop, and the
-        # dialogue goes on once continued.
-        for sig in [signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGTSTP]:
-            with self.subTest(signal=sig.name):
+        # dialogue goes on once continued. Short answers fill the output
+        # with prompts and results; long lines, which are no number, with
+        # the editor's own drawing, whose write may be the one that waits.
+        pastes = {"answers": b"1\r2\r3\r" * 4000, "long lines": (b"x" * 4000 + b"\r") * 100}
+        for (name, paste), sig in itertools.product(pastes.items(),
+                                                    [signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGTSTP]):
+            with self.subTest(paste=name, signal=sig.name):
                 pid, fd = pty.fork()
                 if pid == 0:
                     run_in_foreground(argv(PACEWELL))
                 try:
-                    self.signal_while_writing(pid, fd, sig)
+                    self.signal_while_writing(pid, fd, sig, paste)
                 finally:
                     os.close(fd)
                     os.waitpid(pid, 0)
 
-    def signal_while_writing(self, parent, fd, sig):
+    def signal_while_writing(self, parent, fd, sig, pasted):
         seen = read_until(fd, MENU.encode())
         program = int(subprocess.run(["pgrep", "-P", str(parent)], stdout=subprocess.PIPE).stdout.split()[0])
         os.set_blocking(fd, False)
-        pasted = b"1\r2\r3\r" * 4000
         deadline = time.monotonic() + DEADLINE
         while wait_channel(program) != "wait_woken" or process_state(program) != "S":
             try:
