@@ -42,9 +42,9 @@ bool read_number(std::string_view prompt, float& value);
 // Writes text to standard output.
 void write(std::string_view text);
 
-// Writes value, widened to double, to standard output exactly as the
-// stream's default formatting writes it (general notation, 6 significant
-// digits).
+// Writes `value` to standard output as `format_number` writes it: as the
+// stream's default formatting does (general notation, 6 significant digits),
+// with an infinity or a NaN spelled alike on every platform.
 void write_number(float value);
 
 // The pause: writes shown, flushes standard output and waits for one

@@ -14,9 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <locale>
-#include <sstream>
-#include <string>
+#include <string_view>
 
 #include "powers_of_ten.h"
 
@@ -173,16 +171,15 @@ char* format_quickly(char* out, float value)
     return start + ((kept & below_one) | (written & ~below_one));
 }
 
-// Writes value, an infinity or NaN, as the stream spells it, which differs
-// between C runtimes. Never inlined: the stream's frame would weigh on every
-// number written.
-[[gnu::noinline]] char* spell_with_stream(char* first, float value)
+// Writes value, an infinity or NaN, as glibc spells it, sign and all: the
+// C runtimes differ here, and the same input must give the same bytes on
+// every platform.
+char* spell_not_finite(char* out, float value)
 {
-    std::ostringstream spelling;
-    spelling.imbue(std::locale::classic());
-    spelling << double(value);
-    const std::string text = spelling.str();
-    return std::copy_n(text.data(), std::min(text.size(), number_chars), first);
+    if (std::signbit(value))
+        *out++ = '-';
+    const std::string_view spelling = std::isnan(value) ? "nan" : "inf";
+    return std::copy(spelling.begin(), spelling.end(), out);
 }
 
 }
@@ -190,7 +187,7 @@ char* format_quickly(char* out, float value)
 char* format_number(char* first, float value)
 {
     if (!std::isfinite(value))
-        return spell_with_stream(first, value);
+        return spell_not_finite(first, value);
     char* out = first;
     if (std::signbit(value))
         *out++ = '-';

@@ -77,10 +77,12 @@ inline bool is_space(int c)
 // The most characters format_number writes.
 constexpr std::size_t number_chars = 32;
 
-// Writes value, widened to double, as the stream's default formatting
+// Writes `value`, widened to double, as the stream's default formatting
 // writes it (general notation, 6 significant digits, as in 12, 0.333333 and
-// 1.23457e+24) into the characters from first on, of which there must be
-// number_chars, and returns the end of what it wrote.
+// 1.23457e+24) into the characters from `first` on, of which there must be
+// `number_chars`, and returns the end of what it wrote. An infinity or a NaN
+// is spelled as glibc spells it on every platform: `inf` or `nan`, with a
+// `-` before it where the sign bit is set.
 char* format_number(char* first, float value);
 
 #include "number_inline.h"

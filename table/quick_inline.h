@@ -24,14 +24,10 @@ namespace table {
 namespace detail {
 
 // Writes value as the dialogue writes a result, but with mark as its decimal
-// mark, and an infinity as inf or -inf on every platform, into the
-// number_chars characters from out on; returns the end of what it wrote.
+// mark, into the number_chars characters from out on; returns the end of
+// what it wrote.
 inline char* write_result(char* out, float value, char mark)
 {
-    if (std::isinf(value)) {
-        const std::string_view spelling = value < 0 ? "-inf" : "inf";
-        return std::copy(spelling.begin(), spelling.end(), out);
-    }
     char* const end = format_number(out, value);
     if (mark == ',')
         std::replace(out, end, '.', ',');
