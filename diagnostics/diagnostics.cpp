@@ -82,32 +82,4 @@ void complain(std::string_view program, std::string_view message)
     std::fflush(stderr);
 }
 
-namespace {
-
-// How much gathered is kept before it is written.
-constexpr std::size_t gathered_limit = 4096;
-
-}
-
-gathered::~gathered()
-{
-    flush();
-}
-
-void gathered::complain(std::string_view message)
-{
-    text_.append(program_).append(": ").append(message).append("\n");
-    if (text_.size() >= gathered_limit)
-        flush();
-}
-
-void gathered::flush()
-{
-    if (text_.empty())
-        return;
-    std::fwrite(text_.data(), 1, text_.size(), stderr);
-    std::fflush(stderr);
-    text_.clear();
-}
-
 }

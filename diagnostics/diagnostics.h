@@ -25,34 +25,6 @@ std::string printable(std::string_view text, std::size_t limit);
 // Writes "program: message" and a newline to standard error, in one write.
 void complain(std::string_view program, std::string_view message);
 
-// Messages for standard error gathered and written a few kilobytes at a
-// time, for a program that may have one for each of a million lines: each
-// written by itself would cost a system call. Whatever is gathered is
-// written by flush, or when the gatherer is destroyed.
-class gathered {
-public:
-    explicit gathered(std::string_view program)
-        : program_(program)
-    {
-    }
-    ~gathered();
-    gathered(const gathered&) = delete;
-    gathered& operator=(const gathered&) = delete;
-    gathered(gathered&&) = delete;
-    gathered& operator=(gathered&&) = delete;
-
-    // Adds "program: message" and a newline; writes out what is gathered
-    // once it is a few kilobytes.
-    void complain(std::string_view message);
-
-    // Writes out what is gathered.
-    void flush();
-
-private:
-    std::string_view program_;
-    std::string text_;
-};
-
 }
 
 #endif
