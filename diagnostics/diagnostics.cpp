@@ -11,17 +11,6 @@ namespace diagnostics {
 
 namespace {
 
-// The code point of the well-formed UTF-8 character of length bytes (2 to
-// 4) at the start of text.
-char32_t code_point(std::string_view text, std::size_t length)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(text[i])); };
-    char32_t point = byte(0) & (0x7fu >> length);
-    for (std::size_t i = 1; i < length; ++i)
-        point = (point << 6) | (byte(i) & 0x3fu);
-    return point;
-}
-
 // Whether a character cannot be seen, or changes the order in which the
 // text around it is shown: zero-width and format characters, no-break
 // spaces, line and paragraph separators, and the bidirectional controls.
@@ -56,10 +45,10 @@ std::string printable(std::string_view text, std::size_t limit)
             shown += "\\\\";
         } else if (c == '\t') {
             shown += "\\t";
-        } else if (length > 1 && hides(code_point(text.substr(i), length))) {
+        } else if (length > 1 && hides(utf8::code_point(text.substr(i)))) {
             char escape[12];
             std::snprintf(escape, sizeof escape, "\\u{%04X}",
-                          static_cast<unsigned>(code_point(text.substr(i), length)));
+                          static_cast<unsigned>(utf8::code_point(text.substr(i))));
             shown += escape;
         } else if ((c >= 0x20 && c < 0x7f) || length > 1) {
             shown.append(text, i, length);
