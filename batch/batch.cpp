@@ -422,7 +422,7 @@ private:
     void complain(const std::string& message, std::string& messages) const
     {
         if (!message.empty())
-            messages.append(program_).append(": ").append(message).append("\n");
+            diagnostics::append_message(messages, program_, message);
     }
 
     // Whether no later line can change the format: the separator, the count

@@ -62,11 +62,16 @@ std::string printable(std::string_view text, std::size_t limit)
     return shown;
 }
 
+void append_message(std::string& out, std::string_view program, std::string_view message)
+{
+    out.append(program).append(": ").append(message).append("\n");
+}
+
 void complain(std::string_view program, std::string_view message)
 {
     std::string line;
     line.reserve(program.size() + message.size() + 3);
-    line.append(program).append(": ").append(message).append("\n");
+    append_message(line, program, message);
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
 }

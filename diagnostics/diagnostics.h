@@ -22,7 +22,12 @@ namespace diagnostics {
 // that does not fit whole, and "..." marks a cut.
 std::string printable(std::string_view text, std::size_t limit);
 
-// Writes "program: message" and a newline to standard error, in one write.
+// Appends the line standard error shows for `message`: `program`, ": ",
+// `message` and a newline. Every message is written in this form.
+void append_message(std::string& out, std::string_view program, std::string_view message);
+
+// Writes the line of `message` from `program`, as `append_message` makes
+// it, to standard error in one write.
 void complain(std::string_view program, std::string_view message);
 
 }
