@@ -470,7 +470,8 @@ bool read_input(const char* program, std::string_view input, int descriptor, con
                                                     {jobs, table::line_limit, cr_ends_lines});
     written = outcome.written;
     if (written && source.error() != 0) {
-        const std::string what = input.empty() ? "standard input" : diagnostics::printable(input, 80);
+        const std::string what = input.empty() ? "standard input"
+                                               : diagnostics::printable(input, diagnostics::shown_bytes);
         diagnostics::complain(program, "cannot read " + what + ": " + std::strerror(source.error()));
         return false;
     }
@@ -490,16 +491,18 @@ int run(const char* program, const std::vector<std::string>& inputs, const table
         const int descriptor = open_source(name);
         if (descriptor < 0) {
             diagnostics::complain(program,
-                                  "cannot open " + diagnostics::printable(name, 80) + ": " + std::strerror(errno));
+                                  "cannot open " + diagnostics::printable(name, diagnostics::shown_bytes) + ": " +
+                                      std::strerror(errno));
             good = false;
             continue;
         }
         // As cat refuses it: the output would never end.
         if (is_output(descriptor)) {
-            diagnostics::complain(
-                program,
-                "cannot read " + (name == "-" ? std::string("standard input") : diagnostics::printable(name, 80)) +
-                    ": input file is output file");
+            diagnostics::complain(program,
+                                  "cannot read " +
+                                      (name == "-" ? std::string("standard input")
+                                                   : diagnostics::printable(name, diagnostics::shown_bytes)) +
+                                      ": input file is output file");
             close_source(descriptor);
             good = false;
             continue;

@@ -12,6 +12,10 @@
 
 namespace diagnostics {
 
+// How much of a name or a field a message shows: enough to tell it, not so
+// much that one long line of input floods the terminal.
+constexpr std::size_t shown_bytes = 80;
+
 // Returns text as it can be shown on a terminal: printable ASCII and valid
 // UTF-8 characters as they are, a tab as \t, a backslash as \\, the
 // characters that cannot be seen or that reorder the text around them

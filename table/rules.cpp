@@ -20,9 +20,7 @@ namespace {
 
 using detail::is_blank;
 using detail::write_result;
-
-// How much of a field a message shows.
-constexpr std::size_t shown_bytes = 80;
+using diagnostics::shown_bytes;
 
 // Whether line holds nothing but blanks and separators: separator, or where
 // it is not settled yet (0) any that could become one.
@@ -464,7 +462,7 @@ std::string mistaken_columns(const line_fields& header, const settings& settings
             .append(calculation.quantities[i].name != nullptr ? calculation.quantities[i].name : "number");
         // A name to type as it is, with no quote or blank for a shell.
         named = named && !name.empty() && name.find_first_of(",\"' ") == name.npos &&
-            name == diagnostics::printable(name, 80);
+            name == diagnostics::printable(name, shown_bytes);
     }
     if (std::ranges::none_of(foreign, [](bool named_other) { return named_other; }))
         return "";
