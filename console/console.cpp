@@ -24,14 +24,13 @@
 #include "number.h"
 #include "output_buffer.h"
 #include "platform.h"
+#include "utf8.h"
 
 namespace console {
 
 namespace {
 
-// Some Windows editors start a UTF-8 file with these bytes; they are no part
-// of the data.
-constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+using utf8::byte_order_mark;
 
 // A test build reads 1, 2, ... CONSOLE_READ_BYTES bytes of standard input in
 // turn, so that a number, or the white space before it, is cut by the end of

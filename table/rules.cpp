@@ -13,6 +13,7 @@
 
 #include "diagnostics.h"
 #include "number.h"
+#include "utf8.h"
 
 namespace table {
 
@@ -517,8 +518,8 @@ void decide(verdict& verdict, std::string_view line, unsigned long number, const
 
     // What kind of line it is.
     std::string_view text = line;
-    if (number == 1 && text.starts_with(detail::byte_order_mark))
-        text.remove_prefix(detail::byte_order_mark.size());
+    if (number == 1 && text.starts_with(utf8::byte_order_mark))
+        text.remove_prefix(utf8::byte_order_mark.size());
     // Excel's "sep=" line fixes the separator, unless the command line has;
     // it is neither a header nor a row.
     if (const char named = number == 1 ? excel_separator(text) : '\0') {

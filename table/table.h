@@ -329,10 +329,6 @@ reading read_number(std::string_view text, char mark, float& value, char& seen);
 
 namespace table::detail {
 
-// Some Windows editors start a UTF-8 file with these bytes; they are no part
-// of the first field.
-constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
-
 // Returns whether c is a blank as a line's fields are trimmed of blanks.
 inline bool is_blank(char c)
 {

@@ -12,6 +12,10 @@
 
 namespace utf8 {
 
+// Some Windows editors start a UTF-8 file with these bytes; they are no part
+// of its text.
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
 // Returns the length of the valid UTF-8 character that starts text with a
 // byte of 0x80 or above, or 0 if it is not one. Overlong forms, surrogates
 // and code points beyond U+10FFFF are not valid.
