@@ -288,9 +288,8 @@ public:
     std::size_t record_size(std::string_view text, std::size_t line_size, bool at_end) const override
     {
         // The first line's byte order mark comes before its first field.
-        const std::size_t mark = !started_ && text.starts_with(utf8::byte_order_mark)
-            ? utf8::byte_order_mark.size()
-            : 0;
+        const std::size_t mark = !started_ && text.starts_with(utf8::byte_order_mark) ? utf8::byte_order_mark.size()
+                                                                                      : 0;
         const std::size_t size = table::record_size(text.substr(mark), format_.separator, at_end, line_size - mark);
         return size == std::string_view::npos ? size : mark + size;
     }
