@@ -206,10 +206,10 @@ bool read_number(std::string_view prompt, float& value)
         float number = 0;
         if (!in.good()) {
             in.setstate(std::ios_base::failbit);
-        } else if (const std::size_t taken = read_buffered_float(standard_input->buffered(), number)) {
+        } else if (const std::size_t taken = number::read_buffered_float(standard_input->buffered(), number)) {
             standard_input->take(taken);
         } else {
-            in.setstate(extract_float(*in.rdbuf(), number));
+            in.setstate(number::extract_float(*in.rdbuf(), number));
         }
         // A number cut short by a failed read is no number.
         if (!in.fail() && standard_input->error() == 0) {
@@ -235,8 +235,8 @@ void write(std::string_view text)
 
 void write_number(float value)
 {
-    char text[number_chars];
-    const std::string_view written(text, static_cast<std::size_t>(format_number(text, value) - text));
+    char text[number::number_chars];
+    const std::string_view written(text, static_cast<std::size_t>(number::format_number(text, value) - text));
     put(written);
 }
 

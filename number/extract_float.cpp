@@ -16,6 +16,8 @@
 #include <limits>
 #include <system_error>
 
+namespace number {
+
 namespace {
 
 // What the scan has to remember of a token: the sign, the significant digits
@@ -73,8 +75,6 @@ struct Token {
         exponent = std::min(exponent * 10 + (c - '0'), saturated);
     }
 };
-
-using number_detail::is_digit;
 
 // A source of characters for the scan: the next one without taking it
 // (none_left at the end), and taking it.
@@ -203,7 +203,7 @@ std::ios_base::iostate convert(const Token& token, float& value)
 
     float magnitude;
     if (token.count <= 15 && !token.sticky) {
-        if (number_detail::convert_quickly(token.leading, scale - token.count, magnitude)) {
+        if (detail::convert_quickly(token.leading, scale - token.count, magnitude)) {
             value = sign * magnitude;
             return std::ios_base::goodbit;
         }
@@ -265,8 +265,8 @@ std::size_t read_buffered_float(std::string_view text, float& value)
 
 std::size_t read_float_quickly(std::string_view text, char mark, float& value)
 {
-    return number_detail::read_plainly<true>(text.data(), text.data() + text.size(), text.data() + text.size(), mark,
-                                             value);
+    return detail::read_plainly<true>(text.data(), text.data() + text.size(), text.data() + text.size(), mark,
+                                      value);
 }
 
 std::size_t read_float(std::string_view text, float& value)
@@ -306,4 +306,6 @@ bool parse_float(std::string_view field, float& value)
         return false;
     value = number;
     return true;
+}
+
 }

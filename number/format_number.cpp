@@ -18,10 +18,12 @@
 
 #include "powers_of_ten.h"
 
+namespace number {
+
 namespace {
 
-using number_detail::largest_exact_power;
-using number_detail::powers_of_ten;
+using detail::largest_exact_power;
+using detail::powers_of_ten;
 
 // "00", "01", ... "99": two digits at a time.
 constexpr std::array<char, 200> digit_pairs = [] {
@@ -203,4 +205,6 @@ char* format_number(char* first, float value)
     // to_chars in general format with a precision is specified to give what
     // printf's %g gives, and so the stream.
     return std::to_chars(first, first + number_chars, double(value), std::chars_format::general, 6).ptr;
+}
+
 }

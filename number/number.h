@@ -13,6 +13,8 @@
 #include <streambuf>
 #include <string_view>
 
+namespace number {
+
 // Reads one number from in exactly as `std::istream >> float` does in the
 // classic locale with skipws set, on a stream that was good: white space is
 // skipped, the same characters are taken and the same one is left next, and
@@ -74,6 +76,12 @@ inline bool is_space(int c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+// Returns whether c is a decimal digit, in any locale.
+inline bool is_digit(int c)
+{
+    return c >= '0' && c <= '9';
+}
+
 // The most characters format_number writes.
 constexpr std::size_t number_chars = 32;
 
@@ -84,6 +92,8 @@ constexpr std::size_t number_chars = 32;
 // is spelled as glibc spells it on every platform: `inf` or `nan`, with a
 // `-` before it where the sign bit is set.
 char* format_number(char* first, float value);
+
+}
 
 #include "number_inline.h"
 

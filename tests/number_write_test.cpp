@@ -34,8 +34,8 @@ std::string streamed(float value)
 
 void compare(float value)
 {
-    char text[number_chars];
-    const std::string ours(text, format_number(text, value));
+    char text[number::number_chars];
+    const std::string ours(text, number::format_number(text, value));
     const std::string theirs = streamed(value);
     ++compared;
     if (ours != theirs && ++differing <= 10)
