@@ -24,7 +24,7 @@ namespace {
 // that can still change the rounding, whether any non-zero digit came after
 // them, where the decimal point stands, and the exponent. Its size is fixed
 // whatever the token's length.
-struct Token {
+struct scanned_token {
     // Every float, and every point halfway between two neighbouring floats,
     // is m * 2^k with m < 2^25 and -150 <= k <= 128, whose decimal expansion
     // has at most 113 significant digits. A number cut after more digits than
@@ -150,7 +150,7 @@ private:
 // optional sign of its own, then the exponent's digits. (num_get's single
 // loop with its flags accepts exactly this.) The first character that cannot
 // continue the token is left in in.
-template <class Source> void scan(Source& in, Token& token)
+template <class Source> void scan(Source& in, scanned_token& token)
 {
     int c = in.peek();
     if (c == '+' || c == '-') {
@@ -184,7 +184,7 @@ template <class Source> void scan(Source& in, Token& token)
 // no exponent digit, is refused with value 0; a value beyond float range
 // is refused with the largest float of its sign; anything else, an underflow
 // included, is the nearest float.
-std::ios_base::iostate convert(const Token& token, float& value)
+std::ios_base::iostate convert(const scanned_token& token, float& value)
 {
     if (!token.mantissa_digit || (token.exponent_mark && !token.exponent_digit)) {
         value = 0;
@@ -209,7 +209,7 @@ std::ios_base::iostate convert(const Token& token, float& value)
         }
     }
 
-    char text[Token::kept + 1 + 8];
+    char text[scanned_token::kept + 1 + 8];
     char* end = std::copy(token.digits, token.digits + token.count, text);
     if (token.sticky)
         *end++ = '1';
@@ -240,7 +240,7 @@ std::ios_base::iostate extract_float(std::streambuf& in, float& value)
     }
     if (c == none_left)
         return std::ios_base::eofbit | std::ios_base::failbit;
-    Token token;
+    scanned_token token;
     scan(source, token);
     std::ios_base::iostate state = convert(token, value);
     if (source.peek() == none_left)
@@ -290,7 +290,7 @@ std::size_t read_float(std::string_view text, float& value)
         }
     }
     TextSource source(text);
-    Token token;
+    scanned_token token;
     scan(source, token);
     float number;
     if (convert(token, number) != std::ios_base::goodbit)
