@@ -50,8 +50,8 @@ output_buffer standard_output;
 // the stream made bad where not all of text went in. Tells std::cin's
 // input_buffer of it either way, here for every writer, so that the line
 // editor always knows what stands on the cursor's row to draw it again.
-// Inline, as it was in each writer before it told the input buffer too:
-// called, it slowed the dialogue through a pipe.
+// Inline: a call for every piece written slows the dialogue through a
+// pipe.
 inline void put(std::string_view text)
 {
     if (std::cout.good() && standard_output.put(text) != text.size())

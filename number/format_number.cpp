@@ -64,8 +64,9 @@ constexpr double power_of_ten(int k)
 // to six digits before the point.
 struct decade {
     // 10^(5 - estimate), and 10^(4 - estimate) for a value of the next
-    // decade: taken by index, since the compiler made a branch of a choice
-    // between two, which values of either decade in no order defeat.
+    // decade: taken by index, not by a choice between two, which a compiler
+    // may make a branch of, and values of either decade in no order defeat
+    // a branch.
     std::array<double, 2> factors;
     float next; // 10^(estimate + 1)
     int estimate;
@@ -193,9 +194,8 @@ char* format_number(char* first, float value)
     char* out = first;
     if (std::signbit(value))
         *out++ = '-';
-    // A zero, as the result of a catalogue's zero distance is, is written
-    // here: to_chars took 1.5 % of a run of pacewell on the benchmark's
-    // catalogue, for its 2 % of zeros.
+    // A zero, as a catalogue's zero distances give, is written here: the
+    // fast path cannot scale it, and to_chars is slow for it.
     if (value == 0) {
         *out = '0';
         return out + 1;
