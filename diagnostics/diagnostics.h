@@ -16,13 +16,13 @@ namespace diagnostics {
 // much that one long line of input floods the terminal.
 constexpr std::size_t shown_bytes = 80;
 
-// Returns text as it can be shown on a terminal: printable ASCII and valid
+// Returns `text` as it can be shown on a terminal: printable ASCII and valid
 // UTF-8 characters as they are, a tab as \t, a backslash as \\, the
 // characters that cannot be seen or that reorder the text around them
 // (zero-width and format characters, no-break spaces, line and paragraph
 // separators, bidirectional controls) as \u{HHHH}, and every other byte
-// (control bytes, C1 controls, bytes that are not valid UTF-8) as \xHH.
-// At most the first limit bytes of text are shown, cut before a character
+// (control bytes, C1 controls, bytes that are not valid UTF-8) as \xHH. At
+// most the first `limit` bytes of `text` are shown, cut before a character
 // that does not fit whole, and "..." marks a cut.
 std::string printable(std::string_view text, std::size_t limit);
 
