@@ -240,14 +240,20 @@ public:
         return true;
     }
 
-    void judge(std::string_view line, unsigned long number, std::string& out, std::string& messages) const override
+    bool judge(std::string_view line, unsigned long number, std::string& out, std::string& messages) const override
     {
         char tail[table::tail_chars];
         if (const std::size_t size = table::judge_quick(line, plan_, tail)) {
             put(line, std::string_view(tail, size), out);
-            return;
+            return true;
         }
-        give(table::judge(line, number, format_, input_, settings_), line, out, messages);
+        const table::verdict verdict = table::judge(line, number, format_, input_, settings_);
+        // While a ';' input's decimal mark is open, a line that settles it
+        // or waits for it is settle's.
+        if (format_.mark == 0 && (verdict.held || !(verdict.next == format_)))
+            return false;
+        give(verdict, line, out, messages);
+        return true;
     }
 
     std::size_t judge_quick(std::string_view text, std::size_t limit, std::string& out,
@@ -425,11 +431,13 @@ private:
             diagnostics::append_message(messages, program_, message);
     }
 
-    // Whether no later line can change the format: the separator, the count
-    // of fields, and in a ';' input the decimal mark are all fixed.
+    // Whether the lines can be shared out: the separator and the count of
+    // fields are fixed, and no line waits for the decimal mark. Where a ';'
+    // input's mark is still open, judge hands back the line that would
+    // settle it or wait for it.
     bool settled() const
     {
-        return format_.begun && format_.data_begun && format_.fields != 0 && format_.mark != 0 && waiting_.empty();
+        return format_.begun && format_.data_begun && format_.fields != 0 && waiting_.empty();
     }
 
     const char* program_;
@@ -450,9 +458,10 @@ private:
 
 // Reads the input open on descriptor to its end and writes what its lines
 // give to output, on jobs threads; returns whether every line was good and
-// the input could be read, and sets written to false if output failed.
+// the input could be read, and sets written to false if output failed, and
+// ended to true where memory ran out, which ends the reading of every input.
 bool read_input(const char* program, std::string_view input, int descriptor, const table::settings& settings,
-                unsigned jobs, std::streambuf& output, bool& written)
+                unsigned jobs, std::streambuf& output, bool& written, bool& ended)
 {
     source_buffer source(descriptor);
     // A second byte is waited for only where the first could begin a
@@ -467,8 +476,13 @@ bool read_input(const char* program, std::string_view input, int descriptor, con
     }
     table_lines lines(program, input, settings, source);
     const parallel::outcome outcome = parallel::run(source, output, *std::cerr.rdbuf(), lines,
-                                                    {jobs, table::line_limit, cr_ends_lines});
+                                                    {jobs, table::line_limit, cr_ends_lines, table::tail_chars});
     written = outcome.written;
+    if (written && outcome.unjudged != 0) {
+        diagnostics::complain(program, table::place(input, outcome.unjudged) + " not enough memory to go on");
+        ended = true;
+        return false;
+    }
     if (written && source.error() != 0) {
         const std::string what = input.empty() ? "standard input"
                                                : diagnostics::printable(input, diagnostics::shown_bytes);
@@ -486,6 +500,7 @@ int run(const char* program, const std::vector<std::string>& inputs, const table
     bool written = true;
     output_sink output(*std::cout.rdbuf());
     hold_standard_descriptors();
+    bool ended = false;
     const std::vector<std::string> standard_input{"-"};
     for (const std::string& name : inputs.empty() ? standard_input : inputs) {
         const int descriptor = open_source(name);
@@ -508,10 +523,10 @@ int run(const char* program, const std::vector<std::string>& inputs, const table
             continue;
         }
         good = read_input(program, name == "-" ? std::string_view() : std::string_view(name), descriptor, settings,
-                          jobs, output, written) &&
+                          jobs, output, written, ended) &&
             good;
         close_source(descriptor);
-        if (!written)
+        if (!written || ended)
             break;
     }
     if (!written || output.pubsync() != 0) {

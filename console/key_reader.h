@@ -20,8 +20,12 @@ public:
     // (key::resumed, key::resized).
     virtual key next_byte(int timeout_ms, unsigned char& byte) = 0;
 
-protected:
-    ~byte_source() = default;
+    byte_source() = default;
+    virtual ~byte_source() = default;
+    byte_source(const byte_source&) = delete;
+    byte_source& operator=(const byte_source&) = delete;
+    byte_source(byte_source&&) = delete;
+    byte_source& operator=(byte_source&&) = delete;
 };
 
 class key_reader {

@@ -162,8 +162,8 @@ key key_mode::next_byte(int timeout_ms, unsigned char& byte)
         FD_ZERO(&readable);
         FD_SET(fd, &readable);
         timespec timeout{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
-        const int ready =
-            ::pselect(fd + 1, &readable, nullptr, nullptr, timeout_ms < 0 ? nullptr : &timeout, guard_.wait_mask());
+        const int ready = ::pselect(fd + 1, &readable, nullptr, nullptr, timeout_ms < 0 ? nullptr : &timeout,
+                                    guard_.wait_mask());
         if (ready < 0 && errno != EINTR)
             return key::none;
         // A signal let in by the wait is acted on even when a byte is there

@@ -32,7 +32,7 @@ namespace console {
 // A process in the background of its terminal may change the terminal's
 // modes only if it ignores or blocks SIGTTOU, and then it would change them
 // under the shell in the foreground: there, key mode is not entered at all.
-class key_mode : public byte_source {
+class key_mode final : public byte_source {
 public:
     // Enters key mode. First waits for any other process in key mode on the
     // same terminal to leave it (turn_posix.h), so the modes saved are the
@@ -45,7 +45,7 @@ public:
     // Puts the terminal back in the modes it found and lets the next process
     // have its turn. Signals caught meanwhile then take effect as they would
     // have: this returns only if the process lives on.
-    ~key_mode();
+    ~key_mode() override;
 
     key_mode(const key_mode&) = delete;
     key_mode& operator=(const key_mode&) = delete;
@@ -111,6 +111,8 @@ public:
     keyboard() = default;
     keyboard(const keyboard&) = delete;
     keyboard& operator=(const keyboard&) = delete;
+    keyboard(keyboard&&) = delete;
+    keyboard& operator=(keyboard&&) = delete;
     ~keyboard();
 
     // Starts a read: enters key mode, or goes on in the key mode held since

@@ -2,19 +2,23 @@
 // SPDX-License-Identifier: MIT
 
 #include "parallel.h"
+#include "line_ends.h"
 #include "sleeping_place.h"
+#include "thread.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
-#include <system_error>
-#include <thread>
-#include <vector>
+#include <deque>
+#include <new>
 
 namespace parallel {
 
 namespace {
+
+using detail::count_byte;
+using detail::line_ends;
 
 // A chunk holds at most this much input, unless one line is longer; a read
 // asks for at most as much. Big enough that handing a chunk over costs
@@ -24,9 +28,15 @@ constexpr std::size_t chunk_bytes = 65536;
 
 // A chunk's output and messages together are written out once they reach
 // this much, so that a chunk of short bad lines, each with a long message,
-// holds no more than this; a chunk of good lines, even with each line
-// written back, stays below it.
+// holds no more than this. A chunk is cut so that its output alone, at the
+// most each line can give, stays within it: a worker then judges the whole
+// chunk, however short its lines, unless its messages are long.
 constexpr std::size_t output_bytes = 2 * chunk_bytes;
+
+// A worker's stack: judging a line takes no deep calls, and with the
+// platform's default of megabytes, many jobs would take more address space
+// than all their chunks.
+constexpr std::size_t stack_bytes = std::size_t{256} * 1024;
 
 // Chunks in flight for each thread: one being judged, and three more judged
 // or waiting, so that a thread finds work at hand while the writer waits for
@@ -55,6 +65,8 @@ constexpr std::size_t most_read_bytes = PARALLEL_READ_BYTES;
 #else
 constexpr std::size_t most_read_bytes = 0;
 #endif
+// Whether a test's shortage is heard: in the test build alone.
+constexpr bool hears_shortage = most_chunk_lines > 0;
 
 constexpr std::size_t npos = std::string_view::npos;
 
@@ -68,121 +80,12 @@ struct chunk {
     // The first double quote of text from where it was last looked for, or
     // npos: a record of several lines begins only on a line that holds one.
     std::size_t quote = npos;
+    unsigned long first = 0; // the number of its first line
+    std::size_t first_quote = npos; // its first double quote, or npos
+    bool declined = false; // whether the record at judged is for settle
     std::string out;
     std::string messages;
     std::atomic<bool> done = false; // whether a worker has finished with it
-};
-
-// Counts the bytes of text that are byte, and where after is not 0 that
-// are followed by after: thirty-two byte-wide counters side by side, which
-// the compiler keeps in two vector registers, each taking at most 255
-// before they are summed, so none can overflow. With sixteen, g++ 12 -O3
-// for x86-64 unrolled the loop into sixteen registers' worth, spilled them,
-// and took four times as long.
-template <char after = 0> unsigned long count_byte(std::string_view text, char byte)
-{
-    constexpr std::size_t lanes = 32;
-    // The last byte is followed by none.
-    const std::size_t size = after == 0 || text.empty() ? text.size() : text.size() - 1;
-    const auto counts = [text, byte](std::size_t at) -> unsigned char {
-        if constexpr (after == 0)
-            return text[at] == byte;
-        else
-            return static_cast<unsigned char>(static_cast<unsigned char>(text[at] == byte) &
-                                              static_cast<unsigned char>(text[at + 1] == after));
-    };
-    unsigned long count = 0;
-    std::size_t i = 0;
-    while (i < size) {
-        const std::size_t stop = std::min(size, i + 255 * lanes);
-        std::array<unsigned char, lanes> counters{};
-        for (; i + lanes <= stop; i += lanes) {
-            for (std::size_t k = 0; k < lanes; ++k)
-                counters[k] = static_cast<unsigned char>(counters[k] + counts(i + k));
-        }
-        for (; i < stop; ++i)
-            count += counts(i);
-        for (const unsigned char counted : counters)
-            count += counted;
-    }
-    return count;
-}
-
-// Where lines end: at an LF, and with cr also at a CR-LF or a lone CR. A CR
-// that is the last byte read ends its line, and an LF read next is then
-// passed over as the rest of that line end.
-struct line_ends {
-    bool cr;
-
-    // The first stretch that find and find_last search with cr, about a
-    // short line's worth.
-    static constexpr std::size_t first_stretch = 64;
-
-    // Returns where the first line end in text from from on starts, or npos.
-    // With cr, each of the two bytes is looked for with memchr
-    // (find_first_of would take a call for every byte), in stretches that
-    // double: the next LF may lie far past a lone CR, and a search to it
-    // would cost each line of a lone-CR input the rest of its chunk.
-    std::size_t find(std::string_view text, std::size_t from) const
-    {
-        if (!cr)
-            return text.find('\n', from);
-        for (std::size_t stretch = first_stretch; from < text.size(); stretch *= 2) {
-            const std::string_view part = text.substr(0, from + std::min(stretch, text.size() - from));
-            const std::size_t lf = part.find('\n', from);
-            const std::size_t at = part.substr(0, lf == npos ? part.size() : lf).find('\r', from);
-            if (at != npos || lf != npos)
-                return at != npos ? at : lf;
-            from = part.size();
-        }
-        return npos;
-    }
-
-    // Returns where the last line end in text from from on that starts
-    // before before starts, or npos; searched backwards as find searches.
-    std::size_t find_last(std::string_view text, std::size_t from, std::size_t before) const
-    {
-        if (!cr) {
-            const std::size_t lf = before > from ? text.rfind('\n', before - 1) : npos;
-            return lf != npos && lf >= from ? lf : npos;
-        }
-        for (std::size_t stretch = first_stretch; before > from; stretch *= 2) {
-            const std::size_t start = before - std::min(stretch, before - from);
-            const std::string_view part = text.substr(start, before - start);
-            const std::size_t lf = part.rfind('\n');
-            const std::size_t after = lf == npos ? 0 : lf + 1;
-            const std::size_t at = part.substr(after).rfind('\r');
-            if (at != npos || lf != npos)
-                return start + (at != npos ? after + at : lf);
-            before = start;
-        }
-        return npos;
-    }
-
-    // Returns how many bytes the line end at at takes: 2 for a CR-LF.
-    static std::size_t size(std::string_view text, std::size_t at)
-    {
-        return text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
-    }
-
-    // Returns where the text after the line end at at starts, past it: or
-    // the end of text, where at is.
-    static std::size_t past(std::string_view text, std::size_t at)
-    {
-        return at < text.size() ? at + size(text, at) : at;
-    }
-
-    // Returns how many line ends the whole lines of text hold.
-    unsigned long count(std::string_view text) const
-    {
-        unsigned long lines = count_byte(text, '\n');
-        // A CR-LF is one line end: its CR is not counted. Counted as the
-        // LFs are, not found one by one, which costs a call for each line of
-        // a lone-CR or CR-LF input.
-        if (cr && text.find('\r') != text.npos)
-            lines += count_byte(text, '\r') - count_byte<'\n'>(text, '\r');
-        return lines;
-    }
 };
 
 // Returns where the record that starts at from in text ends, where its last
@@ -204,10 +107,68 @@ std::size_t record_end(const lines& work, std::string_view text, std::size_t fro
     return size > longest || from + size < end ? end : from + size;
 }
 
+// Returns the most bytes from the start of text that a chunk may hold for
+// its output to stay within output_bytes, where a line gives at most added
+// bytes more than itself: each byte that may end a line counts as a line.
+std::size_t output_within(std::string_view text, std::size_t added, bool cr)
+{
+    constexpr std::size_t block = 1024;
+    std::size_t at = 0;
+    std::size_t ends = 0;
+    while (at < text.size()) {
+        const std::string_view part = text.substr(at, block);
+        const std::size_t here = count_byte(part, '\n') + (cr ? count_byte(part, '\r') : 0);
+        if (at + part.size() + (ends + here) * added <= output_bytes) {
+            at += part.size();
+            ends += here;
+            continue;
+        }
+        for (const char c : part) {
+            ends += c == '\n' || (cr && c == '\r');
+            if (at + 1 + ends * added > output_bytes)
+                return at;
+            ++at;
+        }
+    }
+    return at;
+}
+
+// Where the record at chunk.judged ends, where its last line's line end
+// starts; end is where its first line ends.
+std::size_t record_in_chunk(const lines& work, chunk& chunk, std::size_t end, std::size_t longest)
+{
+    // Only a line that holds a quote is asked about: the chunk ends after a
+    // whole record, so what is in it tells.
+    if (chunk.quote < chunk.judged)
+        chunk.quote = chunk.text.find('"', chunk.judged);
+    return chunk.quote < end ? record_end(work, chunk.text, chunk.judged, end, chunk.quote, longest, true) : end;
+}
+
+// Runs step, which adds to chunk's output and messages and to judged, the
+// count of lines it judged; where it fails, takes back what it added, so
+// that the chunk holds whole lines only, and fails too.
+template <class judging> void whole_lines(chunk& chunk, shortage* short_of, unsigned long& judged, judging step)
+{
+    const std::size_t out = chunk.out.size();
+    const std::size_t messages = chunk.messages.size();
+    unsigned long lines = chunk.next;
+    try {
+        if (hears_shortage && short_of != nullptr && !short_of->grants(shortage::need::judging))
+            throw std::bad_alloc();
+        step(lines);
+    } catch (...) {
+        chunk.out.resize(out);
+        chunk.messages.resize(messages);
+        throw;
+    }
+    judged = lines;
+}
+
 // Judges the records of chunk from where it stands until all are judged,
-// their output reaches output_bytes, or the next line is longer than
-// longest, which only the calling thread may take.
-void judge_part(const lines& work, const line_ends& ends, chunk& chunk, std::size_t longest)
+// their output reaches output_bytes, the next line is longer than longest,
+// which only the calling thread may take, or judge declines a record. Where
+// it fails, what it judged before stays judged.
+void judge_part(const lines& work, const line_ends& ends, chunk& chunk, std::size_t longest, shortage* short_of)
 {
     const std::string_view text = chunk.text;
     // Most inputs hold no CR at all: one look at the rest of the chunk saves
@@ -216,8 +177,12 @@ void judge_part(const lines& work, const line_ends& ends, chunk& chunk, std::siz
     const line_ends ends_here{ends.cr && crs};
     while (chunk.judged < text.size() && chunk.out.size() + chunk.messages.size() < output_bytes) {
         if (ends.cr || !crs) {
-            chunk.judged += work.judge_quick(text.substr(chunk.judged), output_bytes - chunk.messages.size(),
-                                             chunk.out, chunk.next);
+            std::size_t taken = 0;
+            whole_lines(chunk, short_of, chunk.next, [&](unsigned long& lines) {
+                taken = work.judge_quick(text.substr(chunk.judged), output_bytes - chunk.messages.size(), chunk.out,
+                                         lines);
+            });
+            chunk.judged += taken;
             // Where it stopped, unless at the end of the chunk or with the
             // output full, is a line it leaves to judge: it is not asked
             // again.
@@ -227,16 +192,17 @@ void judge_part(const lines& work, const line_ends& ends, chunk& chunk, std::siz
         const std::size_t end = std::min(ends_here.find(text, chunk.judged), text.size());
         if (end - chunk.judged > longest)
             return;
-        // Only a line that holds a quote is asked about: the chunk ends
-        // after a whole record, so what is in it tells.
-        if (chunk.quote < chunk.judged)
-            chunk.quote = text.find('"', chunk.judged);
-        const std::size_t last = chunk.quote < end
-            ? record_end(work, text, chunk.judged, end, chunk.quote, longest, true)
-            : end;
+        const std::size_t last = record_in_chunk(work, chunk, end, longest);
         const std::string_view record = text.substr(chunk.judged, last - chunk.judged);
-        work.judge(record, chunk.next, chunk.out, chunk.messages);
-        chunk.next += 1 + (last > end ? ends.count(record) : 0);
+        bool judged = true;
+        whole_lines(chunk, short_of, chunk.next, [&](unsigned long& lines) {
+            judged = work.judge(record, lines, chunk.out, chunk.messages);
+            lines += judged ? 1 + (last > end ? ends.count(record) : 0) : 0;
+        });
+        if (!judged) {
+            chunk.declined = true;
+            return;
+        }
         chunk.judged = line_ends::past(text, last);
     }
 }
@@ -251,8 +217,10 @@ public:
         , jobs_(std::max(setup.jobs, 1U))
         , longest_(setup.longest)
         , ends_{setup.cr_ends_lines}
+        , most_added_(setup.most_added)
+        , short_of_(setup.short_of)
         , most_held_(chunk_bytes + setup.longest + 1)
-        , slots_(jobs_ > 1 ? jobs_ * chunks_per_job : 1)
+        , slots_(1)
     {
         // Taken untouched and filled only as far as input arrives: zeroing
         // it all would cost a small input more than the rest of its run.
@@ -279,10 +247,10 @@ private:
     // long to hold, if one has begun.
     void hand_out(bool all, bool at_end);
     // Returns where the chunk that held starts ends: after its last whole
-    // record that ends within chunk_bytes, or in the test build after the
-    // record that makes its count; npos where none does. Sets full where
-    // the chunk is to be put now, and quote to its first double quote, or
-    // npos.
+    // record that ends within chunk_bytes and within what keeps its output
+    // within output_bytes, or in the test build after the record that makes
+    // its count; npos where none does. Sets full where the chunk is to be
+    // put now, and quote to its first double quote, or npos.
     std::size_t cut_chunk(std::string_view held, bool at_end, bool& full, std::size_t& quote) const;
     // Hands out the final line of the input, which has no line end.
     void hand_out_last();
@@ -295,7 +263,8 @@ private:
     void take_long_line(bool at_end);
     // Puts the size bytes from begin_ on as the next chunk, to be judged here
     // or by a worker, and moves begin_ past them; quote is their first
-    // double quote, or npos.
+    // double quote, or npos. Puts nothing where, on the way, a chunk before
+    // it left the start to settle again.
     void put_chunk(std::size_t size, std::size_t quote);
     // Judges and writes every chunk put so far and flushes out.
     void drain();
@@ -304,11 +273,33 @@ private:
     void write_until(unsigned long until);
     // Finishes judging a chunk here and writes it.
     void finish_here(chunk& chunk);
+    // Hands the records of chunk from where it stands to settle, until the
+    // start is settled or its output is full.
+    void settle_part(chunk& chunk);
+    // Takes the start as open again from the record chunk, the next to be
+    // written, declined: the chunks after it are to be judged again, here.
+    void unsettle(chunk& chunk);
     // Writes text to out (messages to messages); false once a write failed.
     bool write(std::string& text, std::string& messages);
+    // Calls call(out, messages) on the calling thread's own output, which
+    // keeps only whole lines where it fails.
+    template <class calling> void here(calling call);
+    // Writes, once memory ran out on this thread, every line judged before
+    // the first one that is not, and says where that is.
+    void out_of_memory();
+    chunk& slot(unsigned long number)
+    {
+        return slots_[(number - base_) % slots_.size()];
+    }
     void start_workers();
+    // Lets go of the slots past the first count.
+    void keep_slots(std::size_t count);
     void stop_workers();
     void worker();
+    static void worker_body(void* engine)
+    {
+        static_cast<class engine*>(engine)->worker();
+    }
 
     std::streambuf& in_;
     std::streambuf& out_;
@@ -317,6 +308,8 @@ private:
     const unsigned jobs_;
     const std::size_t longest_;
     const line_ends ends_;
+    const std::size_t most_added_;
+    shortage* const short_of_;
     outcome outcome_;
 
     // The input read and not yet handed out, from begin_ to end_; begin_ is
@@ -332,23 +325,29 @@ private:
     bool long_line_starts_ = false; // whether the long line's first piece is still to come
     std::size_t reads_ = 0; // for the test build's read sizes
 
-    // Chunk number n lives in slots_[n % slots_.size()]. Chunks before
-    // written_ are out; those from written_ to put_ are being judged or wait
-    // to be written; before the workers start, the one chunk put is judged
-    // here instead once the input shows it is the only one.
-    std::vector<chunk> slots_;
+    // Chunk number n lives in slot(n). Chunks before written_ are out; those
+    // from written_ to put_ are being judged or wait to be written; before
+    // the workers start, the one chunk put is judged here instead once the
+    // input shows it is the only one. There is one slot until the workers
+    // start, and then chunks_per_job for each that could: the slots each
+    // worker needs are taken, at their full size, before it starts, so that
+    // a worker that runs cannot run short of them.
+    std::deque<chunk> slots_;
+    unsigned long base_ = 0; // the chunk that the first slot held when the slots were last made
     unsigned long put_ = 0;
     unsigned long written_ = 0;
+    bool tried_ = false; // whether the workers were started, or could not be, since the start was last settled
+    bool judge_all_ = false; // whether every chunk put is to be judged here, the start having settled again
     std::string out_now_; // what the calling thread's own judging gave
     std::string messages_now_;
 
     // Shared with the workers, with no lock but where a thread must sleep:
     // the calling thread publishes chunks and stops the workers, a worker
     // takes the next chunk published by moving taken_ on, and a chunk's done
-    // says it is judged. A lock that the writer and every worker took for
-    // each chunk was, on a shared machine here, waited for more often than
-    // any chunk.
-    std::vector<std::thread> workers_;
+    // says it is judged, or handed back as far as it is. A lock that the
+    // writer and every worker took for each chunk was, on a shared machine
+    // here, waited for more often than any chunk.
+    std::deque<thread> workers_;
     std::atomic<unsigned long> published_ = 0; // chunks workers may take
     std::atomic<unsigned long> taken_ = 0; // chunks workers have taken
     std::atomic<bool> stopping_ = false;
@@ -358,22 +357,58 @@ private:
 
 outcome engine::run()
 {
-    while (read())
-        hand_out(false, false);
-    if (outcome_.written) {
-        hand_out(true, true);
-        if (in_long_line_)
-            take_long_line(true);
-        else
-            hand_out_last();
-        if (outcome_.written && !settled_) {
-            work_.finish(out_now_, messages_now_);
-            write(out_now_, messages_now_);
+    try {
+        while (read())
+            hand_out(false, false);
+        if (outcome_.written) {
+            hand_out(true, true);
+            if (in_long_line_)
+                take_long_line(true);
+            else
+                hand_out_last();
+            if (outcome_.written && !settled_) {
+                here([this](std::string& out, std::string& messages) { work_.finish(out, messages); });
+                write(out_now_, messages_now_);
+            }
+            drain();
         }
-        drain();
+    } catch (const std::bad_alloc&) {
+        out_of_memory();
     }
     stop_workers();
     return outcome_;
+}
+
+template <class calling> void engine::here(calling call)
+{
+    const std::size_t out = out_now_.size();
+    const std::size_t messages = messages_now_.size();
+    try {
+        call(out_now_, messages_now_);
+    } catch (...) {
+        out_now_.resize(out);
+        messages_now_.resize(messages);
+        throw;
+    }
+}
+
+void engine::out_of_memory()
+{
+    // No worker is judging once they have stopped, and what is written
+    // needs no more memory.
+    stop_workers();
+    outcome_.unjudged = line_;
+    if (!write(out_now_, messages_now_))
+        return;
+    for (; written_ < put_; ++written_) {
+        chunk& next = slot(written_);
+        if (!write(next.out, next.messages))
+            return;
+        if (next.judged < next.text.size()) {
+            outcome_.unjudged = next.next;
+            return;
+        }
+    }
 }
 
 bool engine::read()
@@ -455,7 +490,9 @@ void engine::hand_out(bool all, bool at_end)
             if (end == npos)
                 break;
             const std::string_view record = held.substr(0, end);
-            settled_ = work_.settle(record, line_, out_now_, messages_now_);
+            here([&](std::string& out, std::string& messages) {
+                settled_ = work_.settle(record, line_, out, messages);
+            });
             line_ += 1 + (end > line ? ends_.count(record) : 0);
             pass_line_end(held, end);
             if (out_now_.size() + messages_now_.size() >= output_bytes && !write(out_now_, messages_now_))
@@ -466,7 +503,8 @@ void engine::hand_out(bool all, bool at_end)
         // ends within a chunk, after one held whole. A chunk that cannot be
         // full yet is not cut before it has to be: each cut searches it for
         // quotes, and a pipe may bring it in many small reads.
-        if (most_chunk_lines == 0 && held.size() < chunk_bytes && !all)
+        if (most_chunk_lines == 0 && held.size() < chunk_bytes && !all &&
+            held.size() + held.size() * most_added_ <= output_bytes)
             break;
         bool full = false;
         std::size_t quote = npos;
@@ -499,8 +537,13 @@ void engine::hand_out(bool all, bool at_end)
 
 std::size_t engine::cut_chunk(std::string_view held, bool at_end, bool& full, std::size_t& quote) const
 {
-    const std::size_t within = std::min(held.size(), chunk_bytes);
-    full = held.size() >= chunk_bytes;
+    // The test build's chunks of a few lines are cut by their count: a look
+    // at the output's bound for each would cost far more than the chunk.
+    const std::size_t within = most_chunk_lines > 0
+        ? std::min(held.size(), chunk_bytes)
+        : std::min(output_within(held.substr(0, chunk_bytes), most_added_, ends_.cr),
+                   std::min(held.size(), chunk_bytes));
+    full = held.size() >= chunk_bytes || within < held.size();
     // Quotes past within are no chunk's business: a record whose first line
     // ends there is not in it.
     const std::string_view searched = held.substr(0, within);
@@ -552,7 +595,7 @@ void engine::hand_out_last()
     if (!outcome_.written)
         return;
     const std::string_view record(buffer_.data() + begin_, end_ - begin_);
-    work_.last(record, line_, out_now_, messages_now_);
+    here([&](std::string& out, std::string& messages) { work_.last(record, line_, out, messages); });
     line_ += 1 + ends_.count(record);
     begin_ = end_;
     write(out_now_, messages_now_);
@@ -564,7 +607,9 @@ void engine::take_long_line(bool at_end)
     const std::string_view held(buffer_.data() + begin_, end_ - begin_);
     const std::size_t end = std::min(ends_.find(held, 0), held.size());
     const bool last = end < held.size() || at_end;
-    work_.long_line(held.substr(0, end), line_, long_line_starts_, last, out_now_, messages_now_);
+    here([&](std::string& out, std::string& messages) {
+        work_.long_line(held.substr(0, end), line_, long_line_starts_, last, out, messages);
+    });
     long_line_starts_ = false;
     if (end < held.size()) {
         pass_line_end(held, end);
@@ -583,16 +628,30 @@ void engine::put_chunk(std::size_t size, std::size_t quote)
     // What this thread judged comes before any chunk.
     if (!write(out_now_, messages_now_))
         return;
+    // The workers start with the second chunk of an input.
+    if (jobs_ > 1 && !tried_ && put_ > written_)
+        start_workers();
     const std::string_view text(buffer_.data() + begin_, size);
-    after_cr_ = ends_.cr && text.back() == '\r';
-    if (jobs_ == 1) {
-        // Judged at once, where it is.
+    if (workers_.empty() && (jobs_ == 1 || tried_)) {
+        // Judged at once, where it is, after any chunk put before.
+        write_until(put_);
+        if (!outcome_.written || !settled_)
+            return;
+        after_cr_ = ends_.cr && text.back() == '\r';
         chunk& here = slots_[0];
         here.text = text;
         here.judged = 0;
         here.next = line_;
         here.quote = quote;
-        finish_here(here);
+        here.declined = false;
+        try {
+            finish_here(here);
+        } catch (const std::bad_alloc&) {
+            // Its lines judged go out before any other.
+            write(here.out, here.messages);
+            line_ = here.next;
+            throw;
+        }
         // Counted as they were judged, unless a write failed on the way.
         line_ = here.next;
         begin_ += size;
@@ -601,13 +660,16 @@ void engine::put_chunk(std::size_t size, std::size_t quote)
     // A free slot: the chunk that had it is written.
     if (put_ - written_ == slots_.size())
         write_until(put_ - slots_.size() + 1);
-    if (!outcome_.written)
+    if (!outcome_.written || !settled_)
         return;
-    chunk& next = slots_[put_ % slots_.size()];
-    if (begin_ == 0) {
+    after_cr_ = ends_.cr && text.back() == '\r';
+    chunk& next = slot(put_);
+    if (begin_ == 0 && end_ - size <= size) {
         // The buffer becomes the chunk's, and the slot's old storage the
         // buffer, with the rest of what was read; never made smaller than it
-        // is, as read would zero it again as it grew.
+        // is, as read would zero it again as it grew. Only where the rest is
+        // no more than the chunk: copying more than the chunk would cost more
+        // than copying the chunk.
         std::swap(next.storage, buffer_);
         buffer_.resize(std::max(buffer_.size(), end_ - size));
         std::memcpy(buffer_.data(), next.storage.data() + size, end_ - size);
@@ -618,14 +680,12 @@ void engine::put_chunk(std::size_t size, std::size_t quote)
     }
     next.text = std::string_view(next.storage.data(), size);
     next.judged = 0;
-    next.next = line_;
-    next.quote = quote;
+    next.next = next.first = line_;
+    next.quote = next.first_quote = quote;
+    next.declined = false;
     next.done = false;
     line_ += ends_.count(next.text);
     ++put_;
-    // The workers start with the second chunk of an input.
-    if (workers_.empty() && put_ - written_ > 1)
-        start_workers();
     if (!workers_.empty()) {
         published_ = put_;
         idle_.wake(false);
@@ -645,10 +705,10 @@ void engine::drain()
 void engine::write_until(unsigned long until)
 {
     while (outcome_.written && written_ < put_) {
-        chunk& next = slots_[written_ % slots_.size()];
+        chunk& next = slot(written_);
         if (workers_.empty()) {
             // Judged here: now if it must be out, else later.
-            if (written_ >= until)
+            if (written_ >= until && !judge_all_)
                 return;
         } else if (!next.done) {
             // Waited for only if it must be out; taken at once if judged.
@@ -659,6 +719,12 @@ void engine::write_until(unsigned long until)
         finish_here(next);
         ++written_;
     }
+    if (judge_all_ && written_ == put_) {
+        // Made again as the workers start again.
+        judge_all_ = false;
+        keep_slots(1);
+        base_ = put_;
+    }
 }
 
 void engine::finish_here(chunk& chunk)
@@ -666,15 +732,63 @@ void engine::finish_here(chunk& chunk)
     for (;;) {
         if (!write(chunk.out, chunk.messages) || chunk.judged == chunk.text.size())
             return;
-        judge_part(work_, ends_, chunk, longest_);
+        if (chunk.declined)
+            unsettle(chunk);
+        if (!settled_)
+            settle_part(chunk);
+        else
+            judge_part(work_, ends_, chunk, longest_, short_of_);
+        if (chunk.declined || chunk.judged == chunk.text.size() ||
+            chunk.out.size() + chunk.messages.size() >= output_bytes)
+            continue;
         const std::size_t end = std::min(ends_.find(chunk.text, chunk.judged), chunk.text.size());
         if (end - chunk.judged > longest_) {
             // Held whole since it fitted in the chunk, and taken whole.
-            work_.long_line(chunk.text.substr(chunk.judged, end - chunk.judged), chunk.next++, true, true, chunk.out,
-                            chunk.messages);
+            whole_lines(chunk, nullptr, chunk.next, [&](unsigned long& lines) {
+                work_.long_line(chunk.text.substr(chunk.judged, end - chunk.judged), lines++, true, true, chunk.out,
+                                chunk.messages);
+            });
             chunk.judged = line_ends::past(chunk.text, end);
         }
     }
+}
+
+void engine::settle_part(chunk& chunk)
+{
+    while (!settled_ && chunk.judged < chunk.text.size() &&
+           chunk.out.size() + chunk.messages.size() < output_bytes) {
+        const std::size_t end = std::min(ends_.find(chunk.text, chunk.judged), chunk.text.size());
+        if (end - chunk.judged > longest_)
+            return;
+        const std::size_t last = record_in_chunk(work_, chunk, end, longest_);
+        const std::string_view record = chunk.text.substr(chunk.judged, last - chunk.judged);
+        whole_lines(chunk, nullptr, chunk.next, [&](unsigned long& lines) {
+            settled_ = work_.settle(record, lines, chunk.out, chunk.messages);
+            lines += 1 + (last > end ? ends_.count(record) : 0);
+        });
+        chunk.judged = line_ends::past(chunk.text, last);
+    }
+}
+
+void engine::unsettle(chunk& declined)
+{
+    declined.declined = false;
+    settled_ = false;
+    // Nothing reads the start while settle changes it once the workers have
+    // stopped; each chunk after this one may have been judged by the start as
+    // it was.
+    stop_workers();
+    for (unsigned long number = written_ + 1; number < put_; ++number) {
+        chunk& later = slot(number);
+        later.out.clear();
+        later.messages.clear();
+        later.judged = 0;
+        later.next = later.first;
+        later.quote = later.first_quote;
+        later.declined = false;
+    }
+    judge_all_ = true;
+    tried_ = false;
 }
 
 bool engine::write(std::string& text, std::string& messages)
@@ -699,24 +813,57 @@ bool engine::write(std::string& text, std::string& messages)
 
 void engine::start_workers()
 {
+    tried_ = true;
     stopping_ = false;
     taken_ = written_;
     published_ = written_;
-    // With no thread to be had, the work is done here.
-    for (unsigned i = 0; i < jobs_; ++i) {
-        try {
-            workers_.emplace_back(&engine::worker, this);
-        } catch (const std::system_error&) {
+    // The one chunk put, if any, stays in the first slot.
+    base_ = written_;
+    // Each worker's slots at their full size, so that judging a chunk needs
+    // little more; as many as memory gives, then as many threads as the
+    // platform gives, and the slots of those it did not give let go again.
+    // A thread started takes no chunk before one is published, after this.
+    unsigned ready = 0;
+    try {
+        for (; ready < jobs_; ++ready) {
+            if (hears_shortage && short_of_ != nullptr && !short_of_->grants(shortage::need::chunks))
+                break;
+            while (slots_.size() < (ready + 1) * chunks_per_job)
+                slots_.emplace_back();
+            for (std::size_t i = ready * chunks_per_job; i < (ready + 1) * chunks_per_job; ++i) {
+                chunk& made = slots_[i];
+                made.storage.reserve(most_held_);
+                made.out.reserve(output_bytes);
+                // A chunk put before keeps its text where its storage went.
+                if (i < put_ - written_)
+                    made.text = std::string_view(made.storage.data(), made.text.size());
+            }
+        }
+    } catch (const std::bad_alloc&) {
+    }
+    for (unsigned i = 0; i < ready; ++i) {
+        if (hears_shortage && short_of_ != nullptr && !short_of_->grants(shortage::need::thread))
+            break;
+        workers_.emplace_back();
+        if (!workers_.back().start(worker_body, this, stack_bytes)) {
+            workers_.pop_back();
             break;
         }
     }
+    keep_slots(workers_.empty() ? 1 : workers_.size() * chunks_per_job);
+}
+
+void engine::keep_slots(std::size_t count)
+{
+    while (slots_.size() > count)
+        slots_.pop_back();
 }
 
 void engine::stop_workers()
 {
     stopping_ = true;
     idle_.wake(true);
-    for (std::thread& worker : workers_)
+    for (thread& worker : workers_)
         worker.join();
     workers_.clear();
 }
@@ -734,8 +881,13 @@ void engine::worker()
         // Taken by another worker since, where taken_ has moved on.
         if (!taken_.compare_exchange_weak(number, number + 1))
             continue;
-        chunk& next = slots_[number % slots_.size()];
-        judge_part(work_, ends_, next, longest_);
+        chunk& next = slot(number);
+        try {
+            judge_part(work_, ends_, next, longest_, short_of_);
+        } catch (...) {
+            // Handed back as far as it is judged, to be finished by the
+            // calling thread; nothing escapes a worker.
+        }
         next.done = true;
         writing_.wake(false);
     }
@@ -750,8 +902,15 @@ unsigned long count_line_ends(std::string_view text, bool cr_ends_lines)
 
 outcome run(std::streambuf& in, std::streambuf& out, std::streambuf& messages, lines& work, const setup& setup)
 {
-    engine engine(in, out, messages, work, setup);
-    return engine.run();
+    try {
+        engine engine(in, out, messages, work, setup);
+        return engine.run();
+    } catch (const std::bad_alloc&) {
+        // Not even the engine's buffer: no line is judged.
+        outcome none;
+        none.unjudged = 1;
+        return none;
+    }
 }
 
 }

@@ -39,10 +39,14 @@ public:
     // judge instead.
     virtual bool settle(std::string_view line, unsigned long number, std::string& out, std::string& messages) = 0;
 
-    // Judges line number once the start of the input is settled. Called on
-    // any thread, for several lines at once and in no particular order, so
-    // it must change nothing that another call can see.
-    virtual void judge(std::string_view line, unsigned long number, std::string& out,
+    // Judges line number once the start of the input is settled, and
+    // returns true. Called on any thread, for several lines at once and in
+    // no particular order, so it must change nothing that another call can
+    // see. Returns false, giving nothing, for a line that would settle more
+    // of the start, where settle left some of it open: that line and every
+    // later one then go to settle again, in order, and whatever was judged
+    // after it is judged again.
+    virtual bool judge(std::string_view line, unsigned long number, std::string& out,
                        std::string& messages) const = 0;
 
     // Judges, as judge would one by one, the lines at the start of text that
@@ -106,11 +110,32 @@ public:
     }
 };
 
+// A test's say in what the engine gets, heard in the test build alone:
+// before the engine takes a thread, a worker's chunks, or memory to judge a
+// line, it asks here, and takes a no as it takes the platform's. Asked on
+// any thread, several at once.
+class shortage {
+public:
+    enum class need { thread, chunks, judging };
+    shortage() = default;
+    shortage(const shortage&) = delete;
+    shortage& operator=(const shortage&) = delete;
+    shortage(shortage&&) = delete;
+    shortage& operator=(shortage&&) = delete;
+    virtual ~shortage() = default;
+    virtual bool grants(need what) = 0;
+};
+
 // How the work is shared out.
 struct setup {
-    unsigned jobs = 1; // threads judging lines; 1 judges them on the calling thread
+    unsigned jobs = 1; // threads judging lines at most; 1 judges them on the calling thread
     std::size_t longest = 65537; // the longest line, without its line end, handed over whole
     bool cr_ends_lines = false; // whether a CR-LF and a lone CR end lines as well as an LF
+    // The most that what a line gives to out exceeds the line by, without
+    // its line end: chunks are cut so that their output stays within the
+    // engine's bound.
+    std::size_t most_added = 64;
+    shortage* short_of = nullptr; // a test's, or none
 };
 
 // Returns how many line ends text holds: its LFs, and where cr_ends_lines,
@@ -122,6 +147,9 @@ unsigned long count_line_ends(std::string_view text, bool cr_ends_lines);
 struct outcome {
     bool written = true; // false once a write to out failed: the reading then stopped
     bool complained = false; // whether any line gave a message
+    // Where the calling thread ran out of memory, the number of the first
+    // line not judged, and nothing more was read; else 0.
+    unsigned long unjudged = 0;
 };
 
 // Reads in to its end, hands each line (or record) to work as lines
@@ -134,10 +162,14 @@ struct outcome {
 // in.sgetn(s, n) must give at least one byte without waiting and never wait
 // to fill n, and it gives 0 only at the end of the input or after a failed
 // read. Worker threads start only once the input holds more than one
-// chunk, and all have ended when this returns.
-// Memory stays within a bound set by setup.jobs, whatever the input. A failed
-// write to out stops everything at once, nothing more is read or written,
-// and the outcome says so; one to messages is not noticed.
+// chunk, and all have ended when this returns; where a thread or its
+// memory cannot be had, the work goes on with those that could, and a chunk
+// a worker could not finish is finished by another thread.
+// Memory stays within a bound set by the threads that run, whatever the
+// input. A failed write to out stops everything at once, nothing more is
+// read or written, and the outcome says so; one to messages is not noticed.
+// Where the calling thread runs out of memory, every line judged before it
+// is written, in order, and the outcome says where it stopped.
 outcome run(std::streambuf& in, std::streambuf& out, std::streambuf& messages, lines& work, const setup& setup);
 
 }

@@ -114,6 +114,8 @@ struct format {
     // then gives what a bad line gives, with no message of its own.
     bool refused = false;
     bool data_begun = false; // whether a line that is not the header has been read as numbers
+
+    bool operator==(const format&) const = default;
 };
 
 // The format of an input before its first line, as `settings` fix it.

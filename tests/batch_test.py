@@ -50,6 +50,17 @@ def peak_kb_so_far(pid):
     return int(found.group(1)) if found else None
 
 
+def threads_so_far(pid):
+    """How many threads process pid has now, which Linux's /proc tells;
+    None once it has gone."""
+    try:
+        with open(f"/proc/{pid}/status") as status:
+            found = re.search(r"Threads:\s*(\d+)", status.read())
+    except OSError:
+        return None
+    return int(found.group(1)) if found else None
+
+
 def with_jobs(options):
     """options, with CALC_JOBS's -j after --batch unless they name jobs."""
     options = list(options)
@@ -1128,6 +1139,67 @@ class Jobs(unittest.TestCase):
                 self.assertEqual(child.returncode, 0 if name == "quoted" else 1)
                 self.assertGreater(peak, 0)
                 self.assertLess(peak, (4 + 2 * (jobs - 1)) * 1024, "peak kB")
+
+    @unittest.skipIf(WINDOWS or SANITIZED,
+                     "a limit on address space set by ulimit -v, on POSIX; a sanitizer's shadow memory is beyond any")
+    def test_under_a_limit_on_address_space_what_one_job_writes(self):
+        # From a little above what one job needs to above what 64 jobs with
+        # the platform's stacks took: as many threads as fit, and the bytes,
+        # messages and status of one job, with the jobs the processors give
+        # and with 64.
+        path = os.path.join(self.folder, "catalogue.csv")
+        with open(path, "wb") as f:
+            f.write(catalogue(30000 if JOBS else 200000, 13))
+        command = argv(SKYREND) + ["--batch"]
+        one = subprocess.run(command + ["-j", "1", path], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                             start_new_session=True, timeout=120)
+        self.assertEqual(one.returncode, 1)
+        for limit in (12000, 20000, 100000, 600000):
+            for jobs in ([], ["-j", "64"]):
+                with self.subTest(limit=limit, jobs=jobs):
+                    done = subprocess.run(["sh", "-c", 'ulimit -v "$0" && exec "$@"', str(limit)] + command + jobs +
+                                          [path], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                          start_new_session=True, timeout=120)
+                    self.assertEqual(done.returncode, one.returncode, done.stderr[-300:])
+                    self.assertTrue(done.stdout == one.stdout, "standard output differs")
+                    self.assertTrue(done.stderr == one.stderr, "standard error differs")
+
+    @unittest.skipIf(WINDOWS or JOBS or not os.path.exists("/proc/self/status"),
+                     "threads counted in Linux /proc, with chunks of full size")
+    def test_a_semicolon_input_whose_mark_stays_open_is_shared_out(self):
+        # Whole numbers with whole results show no decimal mark and wait for
+        # none, so the mark stays open to the end; the threads are counted
+        # while it runs. And the same where a line then settles the mark,
+        # and the lines after it are read by it, as with one job.
+        whole = b"2;3;4\n2;7;50\n" * 400000
+        for name, data in (("whole", whole), ("settled at last", whole + b"1;1.5;2\n" + b"1;1,5;2\n2;3;4\n" * 1000)):
+            with self.subTest(input=name):
+                path = os.path.join(self.folder, "motion.csv")
+                with open(path, "wb") as f:
+                    f.write(data)
+                one = run_redirected(PACEWELL, data, ["--batch", "-j", "1"])
+                self.assertEqual(one[1].count(b"\n"), data.count(b"\n"))
+                most = 0
+                with open(path, "rb") as stdin, tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+                    child = subprocess.Popen(argv(PACEWELL) + ["--batch", "-j", "4"], stdin=stdin, stdout=out,
+                                             stderr=err, start_new_session=True)
+                    try:
+                        while True:
+                            most = max(most, threads_so_far(child.pid) or 0)
+                            try:
+                                child.wait(timeout=0.001)
+                                break
+                            except subprocess.TimeoutExpired:
+                                pass
+                    finally:
+                        child.kill()
+                        child.wait()
+                    out.seek(0)
+                    err.seek(0)
+                    self.assertEqual(child.returncode, one[0])
+                    self.assertTrue(out.read() == one[1], "standard output differs")
+                    self.assertTrue(err.read() == one[2], "standard error differs")
+                self.assertGreater(most, 1, "threads")
 
     def test_a_failed_write_ends_every_job(self):
         path = self.big_input()

@@ -136,14 +136,14 @@ class DebianPackage(unittest.TestCase):
         self.assertEqual(licence_words(text), licence_words(read_source("LICENSES/Unicode-DFS-2016.txt").decode()))
 
     @unittest.skipUnless(shutil.which("lintian"), "lintian is not installed")
-    def test_lintian_finds_no_errors_warnings_or_missing_hardening(self):
-        done = subprocess.run(["lintian", "--display-info", "--tag-display-limit", "0", self.deb],
+    def test_lintian_gives_no_tag_at_all(self):
+        # Pedantic and informational tags too: each is something a Debian
+        # reviewer would point at, the missing hardening among them.
+        done = subprocess.run(["lintian", "--pedantic", "--display-info", "--tag-display-limit", "0", self.deb],
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         print(done.stdout)
-        lines = done.stdout.splitlines()
-        self.assertEqual([line for line in lines if line.startswith(("E:", "W:"))], [])
-        # The hardening tags are information only, shown with --display-info.
-        self.assertEqual([line for line in lines if ": hardening-" in line], [])
+        tags = [line for line in done.stdout.splitlines() if re.match(r"[A-Z]: ", line)]
+        self.assertEqual(tags, [])
         self.assertEqual(done.returncode, 0)
 
     @unittest.skipUnless(shutil.which("hardening-check"), "hardening-check (Debian's devscripts) is not installed")

@@ -6,6 +6,7 @@ its arguments, standard streams and exit status are the program's, and the
 program runs in the caller's working directory."""
 
 import os
+import shutil
 import subprocess
 import tempfile
 import unittest
@@ -48,6 +49,23 @@ class Run(unittest.TestCase):
                 status, out, err = self.run_script(arguments)
                 self.assertEqual((status, out), (2, b""))
                 self.assertIn(b"usage: ./run skyrend | pacewell", err)
+
+    def test_a_failed_build_shows_its_output(self):
+        # ./run beside a project whose one source does not compile: the
+        # compiler's error is what tells the user what to mend.
+        source = os.path.join(self.folder.name, "source")
+        os.mkdir(source)
+        shutil.copy(RUN, source)
+        with open(os.path.join(source, "CMakeLists.txt"), "w") as f:
+            f.write("cmake_minimum_required(VERSION 3.20)\nproject(broken CXX)\nadd_executable(skyrend broken.cpp)\n")
+        with open(os.path.join(source, "broken.cpp"), "w") as f:
+            f.write("int main() { return no_such_name; }\n")
+        done = subprocess.run([os.path.join(source, "run"), "skyrend"], stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=self.folder.name,
+                              start_new_session=True, timeout=600)
+        self.assertEqual((done.returncode, done.stdout), (1, b""))
+        self.assertIn(b"broken.cpp", done.stderr)
+        self.assertIn(b"no_such_name", done.stderr)
 
     @unittest.skipUnless(os.path.isdir("/proc/self"), "needs /proc to see a process's working directory")
     def test_the_program_runs_in_the_callers_folder(self):

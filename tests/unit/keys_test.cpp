@@ -20,9 +20,12 @@ using console::key;
 
 // Bytes as a terminal hands them over, all there at once, then none; and
 // events between them, where a test puts them.
-class bytes_typed : public console::byte_source {
+class bytes_typed final : public console::byte_source {
 public:
-    explicit bytes_typed(std::string_view bytes) : bytes_(bytes) {}
+    explicit bytes_typed(std::string_view bytes)
+        : bytes_(bytes)
+    {
+    }
 
     key next_byte(int, unsigned char& byte) override
     {

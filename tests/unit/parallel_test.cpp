@@ -6,7 +6,10 @@
 // number of jobs; the start settled line by line; records of several lines
 // handed over whole, across chunks and reads; long lines in pieces;
 // output flushed before a read that may wait; a failed write stopping it;
-// and no waking lost by the place where its threads sleep.
+// and no waking lost by the place where its threads sleep; the start opened
+// again by a line judge hands back; chunks of short lines judged whole by
+// the workers; and, in the test build, the same output where threads or
+// memory cannot be had.
 // Built twice: as the programs have it, and with the test build's chunks of
 // one to three lines and reads of one to seven bytes.
 
@@ -16,6 +19,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <random>
@@ -25,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "line_ends.h"
 #include "parallel.h"
 #include "sleeping_place.h"
 
@@ -83,7 +88,8 @@ std::size_t line_ends_in(std::string_view text, bool cr)
 
 // Lines as they would be judged one after another: each gives its number
 // and its bytes back, a line starting with '!' gives a message as well, and
-// the start is settled by the first line starting with '='; records are
+// the start is settled by the first line starting with '=', and opened
+// again by a later line starting with '?', till the next '='; records are
 // quoted_record's. Every call is noted, with the thread it came on.
 class echo final : public parallel::lines {
 public:
@@ -102,20 +108,25 @@ public:
     bool settle(std::string_view line, unsigned long number, std::string& out, std::string& messages) override
     {
         EXPECT_EQ(std::this_thread::get_id(), caller);
-        EXPECT_FALSE(settled) << "line " << number;
+        EXPECT_TRUE(!settled || line.starts_with('?')) << "line " << number;
         give(line, number, out, messages);
         out += "settling\n";
         settled = line.starts_with('=');
         return settled;
     }
 
-    void judge(std::string_view line, unsigned long number, std::string& out, std::string& messages) const override
+    bool judge(std::string_view line, unsigned long number, std::string& out, std::string& messages) const override
     {
         {
             const std::lock_guard<std::mutex> lock(threads_mutex);
             threads.insert(std::this_thread::get_id());
         }
+        // A line starting with '?' opens the start again, till the next one
+        // starting with '='.
+        if (line.starts_with('?'))
+            return false;
         give(line, number, out, messages);
+        return true;
     }
 
     void long_line(std::string_view piece, unsigned long number, bool first, bool last, std::string& out,
@@ -206,7 +217,7 @@ std::pair<std::string, std::string> expected(std::string_view input, std::size_t
                 messages += "line " + std::to_string(number) + " is bad\n";
             if (end == input.size()) {
                 out += "last\n";
-            } else if (!settled) {
+            } else if (!settled || line.starts_with('?')) {
                 out += "settling\n";
                 settled = line.starts_with('=');
             }
@@ -593,6 +604,166 @@ TEST(Parallel, AFailedWriteStopsEverything)
     }
 }
 
+TEST(Parallel, ALineThatOpensTheStartAgainIsSettledInOrder)
+{
+    // Lines that open the start again, each followed by lines settled one
+    // by one, a few or more than a chunk holds, far apart and close
+    // together, so that later chunks were judged by the start as it stood,
+    // and one in the last chunk.
+    std::mt19937 random(13);
+    std::string input = "=start\n";
+    for (std::size_t i = 0; i < many(200000); ++i) {
+        const auto roll = random() % 5000;
+        if (roll < 3) {
+            input += "?again\n";
+            for (std::size_t settling = roll == 1 ? many(20000) : 2; settling > 0; --settling)
+                input.append("settling ")
+                    .append(std::to_string(settling))
+                    .append(settling % 1000 == 0 ? "\n!bad\n" : "\n");
+            input += "=start\n";
+        } else
+            input.append(roll < 100 ? "\"a record\n" : "")
+                .append(std::to_string(random()))
+                .append(roll < 100 ? "\"\n" : "\n");
+    }
+    input += "?again at the end\nlast\n";
+    const auto [out, messages] = expected(input, 100);
+    for (const unsigned jobs : {1U, 2U, 3U, 8U}) {
+        SCOPED_TRACE(jobs);
+        echo work;
+        const result got = run(input, jobs, 100, work);
+        EXPECT_TRUE(same_text(got.out, out));
+        EXPECT_TRUE(same_text(got.messages, messages));
+    }
+}
+
+TEST(Parallel, ChunksOfShortLinesAreJudgedWholeByTheWorkers)
+{
+    // Each line gives five times its bytes and more: were a chunk cut by its
+    // input alone, a worker would stop at the output's bound and leave the
+    // rest to the calling thread.
+    std::string input = "=start\n";
+    for (std::size_t i = 0; i < many(300000); ++i)
+        input += std::to_string(i % 10) + "\n";
+    for (const unsigned jobs : {2U, 8U}) {
+        SCOPED_TRACE(jobs);
+        echo work;
+        EXPECT_TRUE(same_text(run(input, jobs, 100, work).out, expected(input, 100).first));
+        EXPECT_EQ(work.threads.count(work.caller), 0U);
+        EXPECT_GT(work.threads.size(), 1U);
+    }
+}
+
+#ifdef PARALLEL_TEST_SHORTAGE
+// What a test grants the engine: threads while threads allows them, a
+// worker's chunks while chunks does, and memory to judge, on a worker or on
+// the calling thread, except each time worker_fails or caller_fails says.
+class rationing final : public parallel::shortage {
+public:
+    unsigned threads = ~0U;
+    unsigned chunks = ~0U;
+    std::function<bool(unsigned long)> worker_fails = [](unsigned long) { return false; };
+    std::function<bool(unsigned long)> caller_fails = [](unsigned long) { return false; };
+    std::thread::id caller = std::this_thread::get_id();
+    std::atomic<unsigned long> worker_asked = 0;
+    std::atomic<unsigned long> refused = 0;
+
+    bool grants(need what) override
+    {
+        bool granted = true;
+        if (what == need::thread)
+            granted = threads > 0 && threads-- > 0;
+        else if (what == need::chunks)
+            granted = chunks > 0 && chunks-- > 0;
+        else if (std::this_thread::get_id() == caller)
+            granted = !caller_fails(caller_asked++);
+        else
+            granted = !worker_fails(worker_asked++);
+        refused += !granted;
+        return granted;
+    }
+
+    unsigned long caller_asked = 0; // on the calling thread alone
+};
+
+TEST(Shortage, WhatOneJobWritesWhateverThreadsAndMemoryCanBeHad)
+{
+    const std::string input = generated_records(many(100000), 100, 17, true);
+    const auto [out, messages] = expected(input, 100, true);
+    struct ration {
+        const char* what;
+        unsigned threads;
+        unsigned chunks;
+        std::function<bool(unsigned long)> worker_fails;
+        std::size_t most_threads; // judging lines, the calling thread's included
+    };
+    const auto never = [](unsigned long) { return false; };
+    const std::vector<ration> rations = {
+        {"no thread", 0, ~0U, never, 1},
+        {"two threads", 2, ~0U, never, 3},
+        {"no worker's chunks", ~0U, 0, never, 1},
+        {"the chunks of three workers", ~0U, 3, never, 4},
+        {"a worker's memory now and then", ~0U, ~0U, [](unsigned long asked) { return asked % 7 == 3; }, 9},
+        {"a worker's memory never", ~0U, ~0U, [](unsigned long) { return true; }, 9},
+    };
+    for (const ration& ration : rations) {
+        SCOPED_TRACE(ration.what);
+        echo work(100, true);
+        rationing short_of;
+        short_of.threads = ration.threads;
+        short_of.chunks = ration.chunks;
+        short_of.worker_fails = ration.worker_fails;
+        std::stringbuf in(input);
+        output written;
+        std::stringbuf said;
+        const parallel::outcome outcome = parallel::run(in, written, said, work,
+                                                        {8, 100, true, parallel::setup{}.most_added, &short_of});
+        EXPECT_TRUE(outcome.written);
+        EXPECT_EQ(outcome.unjudged, 0U);
+        EXPECT_TRUE(same_text(written.str(), out));
+        EXPECT_TRUE(same_text(said.str(), messages));
+        EXPECT_LE(work.threads.size(), ration.most_threads);
+        EXPECT_GT(short_of.refused, 0U);
+    }
+}
+
+TEST(Shortage, WhereTheCallingThreadRunsOutEveryLineJudgedBeforeIsWritten)
+{
+    const std::string input = generated(many(100000), 100, 19);
+    const auto [out, messages] = expected(input, 100);
+    for (const unsigned jobs : {1U, 4U}) {
+        for (const unsigned long after : {0UL, 5UL, 400UL}) {
+            SCOPED_TRACE("jobs " + std::to_string(jobs) + ", after " + std::to_string(after));
+            echo work;
+            rationing short_of;
+            // Every chunk handed back by the workers, so that the calling
+            // thread judges, and fails, with several jobs too.
+            short_of.worker_fails = [](unsigned long) { return true; };
+            short_of.caller_fails = [after](unsigned long asked) { return asked >= after; };
+            std::stringbuf in(input);
+            output written;
+            std::stringbuf said;
+            const parallel::outcome outcome = parallel::run(
+                in, written, said, work, {jobs, 100, false, parallel::setup{}.most_added, &short_of});
+            EXPECT_TRUE(outcome.written);
+            ASSERT_GT(outcome.unjudged, 1U);
+            // One job's output up to the line not judged, and nothing after.
+            const std::string line = std::string(1, '\n').append(std::to_string(outcome.unjudged)).append(":");
+            const std::size_t cut = out.find(line);
+            ASSERT_NE(cut, std::string::npos);
+            EXPECT_TRUE(same_text(written.str(), out.substr(0, cut + 1)));
+            // Each message is "line N ...".
+            std::size_t said_cut = 0;
+            while (said_cut < messages.size() && std::stoul(messages.substr(said_cut + 5)) < outcome.unjudged)
+                said_cut = messages.find('\n', said_cut) + 1;
+            EXPECT_TRUE(same_text(said.str(), messages.substr(0, said_cut)));
+            // Reading stopped too, well before the end.
+            EXPECT_GT(in.in_avail(), static_cast<std::streamsize>(input.size() / 2));
+        }
+    }
+}
+#endif
+
 TEST(SleepingPlace, AWakingWhileTheSleeperIsAboutToSleepIsNotLost)
 {
     // The sleeper, having found it must sleep and before it sleeps, has
@@ -626,6 +797,54 @@ TEST(SleepingPlace, AWakingWhileTheSleeperIsAboutToSleepIsNotLost)
     sleeper.join();
     waker.join();
     EXPECT_TRUE(in_time) << "the waking was lost";
+}
+
+}
+
+namespace {
+
+// Where a line end starts at i of text, as a reader of the lines sees it.
+bool ends_at(std::string_view text, std::size_t i, bool cr)
+{
+    return text[i] == '\n' ? !(cr && i > 0 && text[i - 1] == '\r') : cr && text[i] == '\r';
+}
+
+TEST(LineEnds, FoundAndCountedAsEachByteIsRead)
+{
+    // LFs, CR-LFs and lone CRs, far apart and close together, against a
+    // look at every byte: the searches in stretches must find what it does,
+    // from every start, and back from every end.
+    std::mt19937 random(7);
+    for (int round = 0; round < 200; ++round) {
+        std::string text;
+        const std::size_t size = random() % 400;
+        const std::size_t spread = 1 + random() % 200;
+        for (std::size_t i = 0; i < size; ++i) {
+            const std::size_t pick = random() % spread;
+            text += pick == 0 ? '\n' : pick == 1 ? '\r' : 'x';
+        }
+        for (const bool cr : {false, true}) {
+            const parallel::detail::line_ends ends{cr};
+            unsigned long counted = 0;
+            for (std::size_t i = 0; i < text.size(); ++i)
+                counted += ends_at(text, i, cr);
+            EXPECT_EQ(ends.count(text), counted) << round;
+            for (std::size_t from = 0; from <= text.size(); ++from) {
+                std::size_t first = from;
+                while (first < text.size() && !ends_at(text, first, cr) && !(cr && text[first] == '\n'))
+                    ++first;
+                const std::size_t expected = first < text.size() ? first : std::string_view::npos;
+                ASSERT_EQ(ends.find(text, from), expected) << round << " from " << from;
+            }
+            for (std::size_t before = 0; before <= text.size(); before += 7) {
+                std::size_t last = std::string_view::npos;
+                for (std::size_t i = 0; i < before; ++i)
+                    if (ends_at(text, i, cr) || (cr && text[i] == '\n'))
+                        last = i;
+                ASSERT_EQ(ends.find_last(text, 0, before), last) << round << " before " << before;
+            }
+        }
+    }
 }
 
 }
