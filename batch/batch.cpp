@@ -16,6 +16,7 @@
 #include "diagnostics.h"
 #include "parallel.h"
 #include "source.h"
+#include "utf8.h"
 
 namespace batch {
 
@@ -293,9 +294,8 @@ public:
     std::size_t record_size(std::string_view text, std::size_t line_size, bool at_end) const override
     {
         // The first line's byte order mark comes before its first field.
-        const std::size_t mark = !started_ && text.starts_with(table::detail::byte_order_mark)
-            ? table::detail::byte_order_mark.size()
-            : 0;
+        const std::size_t mark = !started_ && text.starts_with(utf8::byte_order_mark) ? utf8::byte_order_mark.size()
+                                                                                      : 0;
         const std::size_t size = table::record_size(text.substr(mark), format_.separator, at_end, line_size - mark);
         return size == std::string_view::npos ? size : mark + size;
     }
@@ -428,7 +428,7 @@ private:
     void complain(const std::string& message, std::string& messages) const
     {
         if (!message.empty())
-            messages.append(program_).append(": ").append(message).append("\n");
+            diagnostics::append_message(messages, program_, message);
     }
 
     // Whether the lines can be shared out: the separator and the count of
@@ -484,7 +484,8 @@ bool read_input(const char* program, std::string_view input, int descriptor, con
         return false;
     }
     if (written && source.error() != 0) {
-        const std::string what = input.empty() ? "standard input" : diagnostics::printable(input, 80);
+        const std::string what = input.empty() ? "standard input"
+                                               : diagnostics::printable(input, diagnostics::shown_bytes);
         diagnostics::complain(program, "cannot read " + what + ": " + std::strerror(source.error()));
         return false;
     }
@@ -505,16 +506,18 @@ int run(const char* program, const std::vector<std::string>& inputs, const table
         const int descriptor = open_source(name);
         if (descriptor < 0) {
             diagnostics::complain(program,
-                                  "cannot open " + diagnostics::printable(name, 80) + ": " + std::strerror(errno));
+                                  "cannot open " + diagnostics::printable(name, diagnostics::shown_bytes) + ": " +
+                                      std::strerror(errno));
             good = false;
             continue;
         }
         // As cat refuses it: the output would never end.
         if (is_output(descriptor)) {
-            diagnostics::complain(
-                program,
-                "cannot read " + (name == "-" ? std::string("standard input") : diagnostics::printable(name, 80)) +
-                    ": input file is output file");
+            diagnostics::complain(program,
+                                  "cannot read " +
+                                      (name == "-" ? std::string("standard input")
+                                                   : diagnostics::printable(name, diagnostics::shown_bytes)) +
+                                      ": input file is output file");
             close_source(descriptor);
             good = false;
             continue;

@@ -315,7 +315,7 @@ int answer(const command& command, const char* program, std::string_view help)
         // Windows takes for an overlapping copy.
         const auto quoted = [](std::string_view text) {
             std::string shown(1, '\'');
-            return shown.append(diagnostics::printable(text, 80)).append(1, '\'');
+            return shown.append(diagnostics::printable(text, diagnostics::shown_bytes)).append(1, '\'');
         };
         const std::string named = quoted(command.named), option = quoted(command.option);
         std::string message;

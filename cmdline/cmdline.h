@@ -115,14 +115,14 @@ command parse(const std::vector<std::string>& arguments, const program_numbers& 
 // this process may run on, at most 8, and at least 1.
 unsigned default_jobs();
 
-// Does what command asks for other than running program: writes the usage
-// text or the version text to standard output and returns 0 (1, after a
-// message, if it cannot be written), or names the mistake on standard error
-// and returns 2. The usage text is help, the program's own part, which ends
-// with the lines of its own options, followed by what both programs share:
-// the lines of -d, --decimal-mark and -j, of -h, --help and --version, how
-// to end the dialogue, and the exit statuses. The version text is "program version" and the copyright,
-// licence and warranty lines.
+// Does what `command` asks for other than running `program`: writes the
+// usage text or the version text to standard output and returns 0 (1, after
+// a message, if it cannot be written), or names the mistake on standard
+// error and returns 2. The usage text is `help`, the program's own part,
+// which ends with the lines of its own options, followed by what both
+// programs share: the lines of -d, --decimal-mark and -j, of -h, --help and
+// --version, how to end the dialogue, and the exit statuses. The version
+// text is "program version" and the copyright, licence and warranty lines.
 int answer(const command& command, const char* program, std::string_view help);
 
 // Whether argument is the platform's own way of asking for help besides -h

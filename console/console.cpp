@@ -24,14 +24,13 @@
 #include "number.h"
 #include "output_buffer.h"
 #include "platform.h"
+#include "utf8.h"
 
 namespace console {
 
 namespace {
 
-// Some Windows editors start a UTF-8 file with these bytes; they are no part
-// of the data.
-constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+using utf8::byte_order_mark;
 
 // A test build reads 1, 2, ... CONSOLE_READ_BYTES bytes of standard input in
 // turn, so that a number, or the white space before it, is cut by the end of
@@ -51,8 +50,8 @@ output_buffer standard_output;
 // the stream made bad where not all of text went in. Tells std::cin's
 // input_buffer of it either way, here for every writer, so that the line
 // editor always knows what stands on the cursor's row to draw it again.
-// Inline, as it was in each writer before it told the input buffer too:
-// called, it slowed the dialogue through a pipe.
+// Inline: a call for every piece written slows the dialogue through a
+// pipe.
 inline void put(std::string_view text)
 {
     if (std::cout.good() && standard_output.put(text) != text.size())
@@ -207,10 +206,10 @@ bool read_number(std::string_view prompt, float& value)
         float number = 0;
         if (!in.good()) {
             in.setstate(std::ios_base::failbit);
-        } else if (const std::size_t taken = read_buffered_float(standard_input->buffered(), number)) {
+        } else if (const std::size_t taken = number::read_buffered_float(standard_input->buffered(), number)) {
             standard_input->take(taken);
         } else {
-            in.setstate(extract_float(*in.rdbuf(), number));
+            in.setstate(number::extract_float(*in.rdbuf(), number));
         }
         // A number cut short by a failed read is no number.
         if (!in.fail() && standard_input->error() == 0) {
@@ -236,8 +235,8 @@ void write(std::string_view text)
 
 void write_number(float value)
 {
-    char text[number_chars];
-    const std::string_view written(text, static_cast<std::size_t>(format_number(text, value) - text));
+    char text[number::number_chars];
+    const std::string_view written(text, static_cast<std::size_t>(number::format_number(text, value) - text));
     put(written);
 }
 

@@ -38,9 +38,9 @@ namespace console {
 enum class key {
     text, // a character that takes one or two columns where it stands, or a Tab
     enter, // CR: Enter
-    // LF (Ctrl-J): ends a line, and counts at the pause, as Enter does. Between
-    // two reads the terminal is in its own mode, which turns an Enter typed
-    // ahead into LF before key mode can read it as CR.
+    // LF (Ctrl-J): ends a line, and counts at the pause, as Enter does.
+    // Between two reads the terminal is in its own mode, which turns an
+    // Enter typed ahead into LF before key mode can read it as CR.
     line_feed,
     left, // ESC [ D, ESC O D, Ctrl-B
     right, // ESC [ C, ESC O C, Ctrl-F

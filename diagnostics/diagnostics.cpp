@@ -11,17 +11,6 @@ namespace diagnostics {
 
 namespace {
 
-// The code point of the well-formed UTF-8 character of length bytes (2 to
-// 4) at the start of text.
-char32_t code_point(std::string_view text, std::size_t length)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(text[i])); };
-    char32_t point = byte(0) & (0x7fu >> length);
-    for (std::size_t i = 1; i < length; ++i)
-        point = (point << 6) | (byte(i) & 0x3fu);
-    return point;
-}
-
 // Whether a character cannot be seen, or changes the order in which the
 // text around it is shown: zero-width and format characters, no-break
 // spaces, line and paragraph separators, and the bidirectional controls.
@@ -56,10 +45,10 @@ std::string printable(std::string_view text, std::size_t limit)
             shown += "\\\\";
         } else if (c == '\t') {
             shown += "\\t";
-        } else if (length > 1 && hides(code_point(text.substr(i), length))) {
+        } else if (length > 1 && hides(utf8::code_point(text.substr(i)))) {
             char escape[12];
             std::snprintf(escape, sizeof escape, "\\u{%04X}",
-                          static_cast<unsigned>(code_point(text.substr(i), length)));
+                          static_cast<unsigned>(utf8::code_point(text.substr(i))));
             shown += escape;
         } else if ((c >= 0x20 && c < 0x7f) || length > 1) {
             shown.append(text, i, length);
@@ -73,41 +62,18 @@ std::string printable(std::string_view text, std::size_t limit)
     return shown;
 }
 
+void append_message(std::string& out, std::string_view program, std::string_view message)
+{
+    out.append(program).append(": ").append(message).append("\n");
+}
+
 void complain(std::string_view program, std::string_view message)
 {
     std::string line;
     line.reserve(program.size() + message.size() + 3);
-    line.append(program).append(": ").append(message).append("\n");
+    append_message(line, program, message);
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
-}
-
-namespace {
-
-// How much gathered is kept before it is written.
-constexpr std::size_t gathered_limit = 4096;
-
-}
-
-gathered::~gathered()
-{
-    flush();
-}
-
-void gathered::complain(std::string_view message)
-{
-    text_.append(program_).append(": ").append(message).append("\n");
-    if (text_.size() >= gathered_limit)
-        flush();
-}
-
-void gathered::flush()
-{
-    if (text_.empty())
-        return;
-    std::fwrite(text_.data(), 1, text_.size(), stderr);
-    std::fflush(stderr);
-    text_.clear();
 }
 
 }

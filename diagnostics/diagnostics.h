@@ -12,46 +12,27 @@
 
 namespace diagnostics {
 
-// Returns text as it can be shown on a terminal: printable ASCII and valid
+// How much of a name or a field a message shows: enough to tell it, not so
+// much that one long line of input floods the terminal.
+constexpr std::size_t shown_bytes = 80;
+
+// Returns `text` as it can be shown on a terminal: printable ASCII and valid
 // UTF-8 characters as they are, a tab as \t, a backslash as \\, the
 // characters that cannot be seen or that reorder the text around them
 // (zero-width and format characters, no-break spaces, line and paragraph
 // separators, bidirectional controls) as \u{HHHH}, and every other byte
-// (control bytes, C1 controls, bytes that are not valid UTF-8) as \xHH.
-// At most the first limit bytes of text are shown, cut before a character
+// (control bytes, C1 controls, bytes that are not valid UTF-8) as \xHH. At
+// most the first `limit` bytes of `text` are shown, cut before a character
 // that does not fit whole, and "..." marks a cut.
 std::string printable(std::string_view text, std::size_t limit);
 
-// Writes "program: message" and a newline to standard error, in one write.
+// Appends the line standard error shows for `message`: `program`, ": ",
+// `message` and a newline. Every message is written in this form.
+void append_message(std::string& out, std::string_view program, std::string_view message);
+
+// Writes the line of `message` from `program`, as `append_message` makes
+// it, to standard error in one write.
 void complain(std::string_view program, std::string_view message);
-
-// Messages for standard error gathered and written a few kilobytes at a
-// time, for a program that may have one for each of a million lines: each
-// written by itself would cost a system call. Whatever is gathered is
-// written by flush, or when the gatherer is destroyed.
-class gathered {
-public:
-    explicit gathered(std::string_view program)
-        : program_(program)
-    {
-    }
-    ~gathered();
-    gathered(const gathered&) = delete;
-    gathered& operator=(const gathered&) = delete;
-    gathered(gathered&&) = delete;
-    gathered& operator=(gathered&&) = delete;
-
-    // Adds "program: message" and a newline; writes out what is gathered
-    // once it is a few kilobytes.
-    void complain(std::string_view message);
-
-    // Writes out what is gathered.
-    void flush();
-
-private:
-    std::string_view program_;
-    std::string text_;
-};
 
 }
 

@@ -16,13 +16,15 @@
 #include <limits>
 #include <system_error>
 
+namespace number {
+
 namespace {
 
 // What the scan has to remember of a token: the sign, the significant digits
 // that can still change the rounding, whether any non-zero digit came after
 // them, where the decimal point stands, and the exponent. Its size is fixed
 // whatever the token's length.
-struct Token {
+struct scanned_token {
     // Every float, and every point halfway between two neighbouring floats,
     // is m * 2^k with m < 2^25 and -150 <= k <= 128, whose decimal expansion
     // has at most 113 significant digits. A number cut after more digits than
@@ -73,8 +75,6 @@ struct Token {
         exponent = std::min(exponent * 10 + (c - '0'), saturated);
     }
 };
-
-using number_detail::is_digit;
 
 // A source of characters for the scan: the next one without taking it
 // (none_left at the end), and taking it.
@@ -150,7 +150,7 @@ private:
 // optional sign of its own, then the exponent's digits. (num_get's single
 // loop with its flags accepts exactly this.) The first character that cannot
 // continue the token is left in in.
-template <class Source> void scan(Source& in, Token& token)
+template <class Source> void scan(Source& in, scanned_token& token)
 {
     int c = in.peek();
     if (c == '+' || c == '-') {
@@ -184,7 +184,7 @@ template <class Source> void scan(Source& in, Token& token)
 // no exponent digit, is refused with value 0; a value beyond float range
 // is refused with the largest float of its sign; anything else, an underflow
 // included, is the nearest float.
-std::ios_base::iostate convert(const Token& token, float& value)
+std::ios_base::iostate convert(const scanned_token& token, float& value)
 {
     if (!token.mantissa_digit || (token.exponent_mark && !token.exponent_digit)) {
         value = 0;
@@ -203,13 +203,13 @@ std::ios_base::iostate convert(const Token& token, float& value)
 
     float magnitude;
     if (token.count <= 15 && !token.sticky) {
-        if (number_detail::convert_quickly(token.leading, scale - token.count, magnitude)) {
+        if (detail::convert_quickly(token.leading, scale - token.count, magnitude)) {
             value = sign * magnitude;
             return std::ios_base::goodbit;
         }
     }
 
-    char text[Token::kept + 1 + 8];
+    char text[scanned_token::kept + 1 + 8];
     char* end = std::copy(token.digits, token.digits + token.count, text);
     if (token.sticky)
         *end++ = '1';
@@ -240,7 +240,7 @@ std::ios_base::iostate extract_float(std::streambuf& in, float& value)
     }
     if (c == none_left)
         return std::ios_base::eofbit | std::ios_base::failbit;
-    Token token;
+    scanned_token token;
     scan(source, token);
     std::ios_base::iostate state = convert(token, value);
     if (source.peek() == none_left)
@@ -265,8 +265,8 @@ std::size_t read_buffered_float(std::string_view text, float& value)
 
 std::size_t read_float_quickly(std::string_view text, char mark, float& value)
 {
-    return number_detail::read_plainly<true>(text.data(), text.data() + text.size(), text.data() + text.size(), mark,
-                                             value);
+    return detail::read_plainly<true>(text.data(), text.data() + text.size(), text.data() + text.size(), mark,
+                                      value);
 }
 
 std::size_t read_float(std::string_view text, float& value)
@@ -290,7 +290,7 @@ std::size_t read_float(std::string_view text, float& value)
         }
     }
     TextSource source(text);
-    Token token;
+    scanned_token token;
     scan(source, token);
     float number;
     if (convert(token, number) != std::ios_base::goodbit)
@@ -306,4 +306,6 @@ bool parse_float(std::string_view field, float& value)
         return false;
     value = number;
     return true;
+}
+
 }

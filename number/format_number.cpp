@@ -14,16 +14,16 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <locale>
-#include <sstream>
-#include <string>
+#include <string_view>
 
 #include "powers_of_ten.h"
 
+namespace number {
+
 namespace {
 
-using number_detail::largest_exact_power;
-using number_detail::powers_of_ten;
+using detail::largest_exact_power;
+using detail::powers_of_ten;
 
 // "00", "01", ... "99": two digits at a time.
 constexpr std::array<char, 200> digit_pairs = [] {
@@ -64,8 +64,9 @@ constexpr double power_of_ten(int k)
 // to six digits before the point.
 struct decade {
     // 10^(5 - estimate), and 10^(4 - estimate) for a value of the next
-    // decade: taken by index, since the compiler made a branch of a choice
-    // between two, which values of either decade in no order defeat.
+    // decade: taken by index, not by a choice between two, which a compiler
+    // may make a branch of, and values of either decade in no order defeat
+    // a branch.
     std::array<double, 2> factors;
     float next; // 10^(estimate + 1)
     int estimate;
@@ -173,16 +174,15 @@ char* format_quickly(char* out, float value)
     return start + ((kept & below_one) | (written & ~below_one));
 }
 
-// Writes value, an infinity or NaN, as the stream spells it, which differs
-// between C runtimes. Never inlined: the stream's frame would weigh on every
-// number written.
-[[gnu::noinline]] char* spell_with_stream(char* first, float value)
+// Writes value, an infinity or NaN, as glibc spells it, sign and all: the
+// C runtimes differ here, and the same input must give the same bytes on
+// every platform.
+char* spell_not_finite(char* out, float value)
 {
-    std::ostringstream spelling;
-    spelling.imbue(std::locale::classic());
-    spelling << double(value);
-    const std::string text = spelling.str();
-    return std::copy_n(text.data(), std::min(text.size(), number_chars), first);
+    if (std::signbit(value))
+        *out++ = '-';
+    const std::string_view spelling = std::isnan(value) ? "nan" : "inf";
+    return std::copy(spelling.begin(), spelling.end(), out);
 }
 
 }
@@ -190,13 +190,12 @@ char* format_quickly(char* out, float value)
 char* format_number(char* first, float value)
 {
     if (!std::isfinite(value))
-        return spell_with_stream(first, value);
+        return spell_not_finite(first, value);
     char* out = first;
     if (std::signbit(value))
         *out++ = '-';
-    // A zero, as the result of a catalogue's zero distance is, is written
-    // here: to_chars took 1.5 % of a run of pacewell on the benchmark's
-    // catalogue, for its 2 % of zeros.
+    // A zero, as a catalogue's zero distances give, is written here: the
+    // fast path cannot scale it, and to_chars is slow for it.
     if (value == 0) {
         *out = '0';
         return out + 1;
@@ -206,4 +205,6 @@ char* format_number(char* first, float value)
     // to_chars in general format with a precision is specified to give what
     // printf's %g gives, and so the stream.
     return std::to_chars(first, first + number_chars, double(value), std::chars_format::general, 6).ptr;
+}
+
 }

@@ -4,7 +4,7 @@
 // The inline part of number.h, not an interface of its own: the reader's
 // fast path, defined where every caller sees it, so that a loop over the
 // numbers of many lines, as batch mode's, has it built in with no call for
-// each number. What is in number_detail is for number.h's functions alone.
+// each number. What is in number::detail is for number.h's functions alone.
 #ifndef NUMBER_INLINE_H
 #define NUMBER_INLINE_H
 
@@ -15,13 +15,7 @@
 
 #include "powers_of_ten.h"
 
-namespace number_detail {
-
-// Returns whether c is a decimal digit, in any locale.
-inline bool is_digit(int c)
-{
-    return c >= '0' && c <= '9';
-}
+namespace number::detail {
 
 // Converts w * 10^q to the nearest float, for a w below 10^15 (so exact in
 // double), in one rounding to double and one to float; returns false where
@@ -142,7 +136,7 @@ template <bool bounded>
     // declines.
     const auto more = [end](const char* at) { return !bounded || at != end; };
     const auto take_digits = [end, readable_end](const char* p, std::uint64_t& w) {
-        return number_detail::take_digits<bounded>(p, end, readable_end, w);
+        return detail::take_digits<bounded>(p, end, readable_end, w);
     };
     const char* p = start;
     const bool negative = more(p) && *p == '-';
@@ -188,10 +182,14 @@ template <bool bounded>
 
 }
 
+namespace number {
+
 inline std::size_t read_float_before_line_end(const char* text, const char* readable_end, char mark, float& value)
 {
     // The end is never looked at.
-    return number_detail::read_plainly<false>(text, nullptr, readable_end, mark, value);
+    return detail::read_plainly<false>(text, nullptr, readable_end, mark, value);
+}
+
 }
 
 #endif

@@ -6,7 +6,7 @@
 #ifndef NUMBER_POWERS_OF_TEN_H
 #define NUMBER_POWERS_OF_TEN_H
 
-namespace number_detail {
+namespace number::detail {
 
 // Exact powers of ten in double: 10^22 = 2^22 * 5^22, and 5^22 < 2^53.
 inline constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,

@@ -81,40 +81,28 @@ float time_of(float distance, float speed)
 // or 3 time, then the two inputs in the order the dialogue asks for them.
 // Zero divided by zero has none. Any other choice is refused, unlike the
 // menu's, which computes a speed: in a table, a column taken for the
-// choice by mistake would otherwise give numbers that look right. A time
-// (time_of) and a speed (speed_of) are the same quotient, the first input
-// over the second; it and the product are worked out for every line and
-// the choice takes one from an array, and the choice and the quotient are
-// checked in one test: a catalogue's choices follow no pattern the
-// processor could guess at a branch.
+// choice by mistake would otherwise give numbers that look right. Every
+// rule is applied and the choice takes its result from an array, with the
+// choice and the result checked in one test: a catalogue's choices follow
+// no pattern the processor could guess at a branch.
 const char* result_of(const float* numbers, float& result)
 {
     const float choice = numbers[0];
-    const std::array<float, 2> results{speed_of(numbers[1], numbers[2]), distance_of(numbers[1], numbers[2])};
-    result = results[choice == 2.0f ? 1 : 0];
-    const bool chosen = (choice == 1.0f) | (choice == 2.0f) | (choice == 3.0f);
+    const std::array<float, 3> results{speed_of(numbers[1], numbers[2]), distance_of(numbers[1], numbers[2]),
+                                       time_of(numbers[1], numbers[2])};
+    const bool speed = choice == 1.0f, distance = choice == 2.0f, time = choice == 3.0f;
+    result = results[std::size_t{distance} + 2 * std::size_t{time}];
+    const bool chosen = speed | distance | time;
     if (!chosen | std::isnan(result))
         return chosen ? "no result for zero divided by zero" : "no choice of 1, 2 or 3";
     return nullptr;
 }
 
-// One quantity on every line, as --compute asks: its two inputs in the
-// order the dialogue asks for them.
-const char* speed_from(const float* numbers, float& result)
+// One quantity on every line by rule, as --compute asks: its two inputs in
+// the order the dialogue asks for them.
+template <float (*rule)(float, float)> const char* computed_by(const float* numbers, float& result)
 {
-    result = speed_of(numbers[0], numbers[1]);
-    return std::isnan(result) ? "no result for zero divided by zero" : nullptr;
-}
-
-const char* distance_from(const float* numbers, float& result)
-{
-    result = distance_of(numbers[0], numbers[1]);
-    return std::isnan(result) ? "no result for zero divided by zero" : nullptr;
-}
-
-const char* time_from(const float* numbers, float& result)
-{
-    result = time_of(numbers[0], numbers[1]);
+    result = rule(numbers[0], numbers[1]);
     return std::isnan(result) ? "no result for zero divided by zero" : nullptr;
 }
 
@@ -123,9 +111,9 @@ constexpr table::calculation motions = table::calculation_of<result_of>(
 
 // What --compute asks for, in the order of cmdline::computed after none.
 constexpr std::array<table::calculation, 3> computed{
-    table::calculation_of<speed_from>(2, "speed_m_s", {{{"distance"}, {"time"}}}),
-    table::calculation_of<distance_from>(2, "distance_m", {{{"speed"}, {"time"}}}),
-    table::calculation_of<time_from>(2, "time_s", {{{"distance"}, {"speed"}}}),
+    table::calculation_of<computed_by<speed_of>>(2, "speed_m_s", {{{"distance"}, {"time"}}}),
+    table::calculation_of<computed_by<distance_of>>(2, "distance_m", {{{"speed"}, {"time"}}}),
+    table::calculation_of<computed_by<time_of>>(2, "time_s", {{{"distance"}, {"speed"}}}),
 };
 
 }

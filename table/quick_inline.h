@@ -24,15 +24,11 @@ namespace table {
 namespace detail {
 
 // Writes value as the dialogue writes a result, but with mark as its decimal
-// mark, and an infinity as inf or -inf on every platform, into the
-// number_chars characters from out on; returns the end of what it wrote.
+// mark, into the number_chars characters from out on; returns the end of
+// what it wrote.
 inline char* write_result(char* out, float value, char mark)
 {
-    if (std::isinf(value)) {
-        const std::string_view spelling = value < 0 ? "-inf" : "inf";
-        return std::copy(spelling.begin(), spelling.end(), out);
-    }
-    char* const end = format_number(out, value);
+    char* const end = number::format_number(out, value);
     if (mark == ',')
         std::replace(out, end, '.', ',');
     return end;
@@ -56,7 +52,7 @@ inline bool plainly_label(std::string_view text)
     if (text.empty())
         return true;
     const char c = text.front();
-    return !number_detail::is_digit(c) && c != '+' && c != '-' && c != '.' && c != ',';
+    return !number::is_digit(c) && c != '+' && c != '-' && c != '.' && c != ',';
 }
 
 // Reads the numbers of the line from p on into numbers, each from the field
@@ -106,8 +102,9 @@ inline const char* read_fields(const char* p, const char* end, const char* reada
         if (role.numbers != 0) {
             float value;
             const std::size_t taken = line_end_follows
-                ? read_float_before_line_end(p, readable_end, plan.mark, value)
-                : read_float_quickly(std::string_view(p, static_cast<std::size_t>(end - p)), plan.mark, value);
+                ? number::read_float_before_line_end(p, readable_end, plan.mark, value)
+                : number::read_float_quickly(std::string_view(p, static_cast<std::size_t>(end - p)), plan.mark,
+                                             value);
             if (taken == 0)
                 return nullptr;
             p += taken;
@@ -174,9 +171,9 @@ inline const char* read_numbers_to_line_end(const char* p, const char* readable_
         // catalogues is, is read as the reader reads it, in fewer steps: no
         // byte up to a blank can go on with a number.
         std::size_t taken = 1;
-        if (number_detail::is_digit(p[0]) && static_cast<unsigned char>(p[1]) <= ' ')
+        if (number::is_digit(p[0]) && static_cast<unsigned char>(p[1]) <= ' ')
             numbers[field] = static_cast<float>(p[0] - '0');
-        else if ((taken = read_float_before_line_end(p, readable_end, plan.mark, numbers[field])) == 0)
+        else if ((taken = number::read_float_before_line_end(p, readable_end, plan.mark, numbers[field])) == 0)
             return nullptr;
         p += taken;
         if (!ends_field(*p))

@@ -15,7 +15,7 @@ namespace table {
 
 namespace {
 
-using number_detail::is_digit;
+using number::is_digit;
 
 // Whether text, which the dialogue's reading refuses as a number, is one
 // all the same, only beyond single-precision range: a digit or a point after
@@ -38,7 +38,7 @@ bool is_beyond_range(std::string_view text)
 // Reads text with a point as its mark.
 reading read_plain(std::string_view text, float& value)
 {
-    if (parse_float(text, value))
+    if (number::parse_float(text, value))
         return reading::number;
     return is_beyond_range(text) ? reading::beyond : reading::not_number;
 }
@@ -51,7 +51,7 @@ reading read_number(std::string_view text, char mark, float& value, char& seen)
     if (text.empty())
         return reading::empty;
     // Most numbers have a point or no mark at all, and read at once.
-    if (parse_float(text, value)) {
+    if (number::parse_float(text, value)) {
         if (mark != '.' && text.find('.') != text.npos) {
             if (mark == ',')
                 return reading::other_mark;

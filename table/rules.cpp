@@ -13,6 +13,7 @@
 
 #include "diagnostics.h"
 #include "number.h"
+#include "utf8.h"
 
 namespace table {
 
@@ -20,9 +21,7 @@ namespace {
 
 using detail::is_blank;
 using detail::write_result;
-
-// How much of a field a message shows.
-constexpr std::size_t shown_bytes = 80;
+using diagnostics::shown_bytes;
 
 // Whether line holds nothing but blanks and separators: separator, or where
 // it is not settled yet (0) any that could become one.
@@ -88,7 +87,7 @@ bool begins_like_number(std::string_view text)
     std::size_t i = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
     if (i < text.size() && (text[i] == '.' || text[i] == ','))
         ++i;
-    return i < text.size() && number_detail::is_digit(text[i]);
+    return i < text.size() && number::is_digit(text[i]);
 }
 
 bool reads_as_number(std::string_view text, char mark)
@@ -202,7 +201,7 @@ std::string why_no_number(reading how, std::size_t index, const field& field, co
 
 void put_result(verdict& verdict, float value, char mark)
 {
-    char text[number_chars];
+    char text[number::number_chars];
     put(verdict, std::string_view(text, static_cast<std::size_t>(write_result(text, value, mark) - text)));
 }
 
@@ -274,8 +273,8 @@ bool could_be_grouped(std::string_view text)
     const std::size_t mark = text.find_first_of(".,");
     if (mark == text.npos || mark == 0 || mark > 3 || text[0] == '0' || text.size() - mark != 4)
         return false;
-    return std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(mark), number_detail::is_digit) &&
-        std::all_of(text.begin() + static_cast<std::ptrdiff_t>(mark) + 1, text.end(), number_detail::is_digit);
+    return std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(mark), number::is_digit) &&
+        std::all_of(text.begin() + static_cast<std::ptrdiff_t>(mark) + 1, text.end(), number::is_digit);
 }
 
 // Settles the mark of a ';' input from the first of a line's numbers that
@@ -341,8 +340,7 @@ char separator_by_marks(std::string_view text, const settings& settings)
     for (std::size_t at = 0; at < text.size(); ++at) {
         quoted = quoted != (text[at] == '"');
         if (!quoted && text[at] == ',' &&
-            (at == 0 || at + 1 == text.size() || !number_detail::is_digit(text[at - 1]) ||
-             !number_detail::is_digit(text[at + 1])))
+            (at == 0 || at + 1 == text.size() || !number::is_digit(text[at - 1]) || !number::is_digit(text[at + 1])))
             return ',';
     }
     std::string marks_apart(text);
@@ -464,7 +462,7 @@ std::string mistaken_columns(const line_fields& header, const settings& settings
             .append(calculation.quantities[i].name != nullptr ? calculation.quantities[i].name : "number");
         // A name to type as it is, with no quote or blank for a shell.
         named = named && !name.empty() && name.find_first_of(",\"' ") == name.npos &&
-            name == diagnostics::printable(name, 80);
+            name == diagnostics::printable(name, shown_bytes);
     }
     if (std::ranges::none_of(foreign, [](bool named_other) { return named_other; }))
         return "";
@@ -519,8 +517,8 @@ void decide(verdict& verdict, std::string_view line, unsigned long number, const
 
     // What kind of line it is.
     std::string_view text = line;
-    if (number == 1 && text.starts_with(detail::byte_order_mark))
-        text.remove_prefix(detail::byte_order_mark.size());
+    if (number == 1 && text.starts_with(utf8::byte_order_mark))
+        text.remove_prefix(utf8::byte_order_mark.size());
     // Excel's "sep=" line fixes the separator, unless the command line has;
     // it is neither a header nor a row.
     if (const char named = number == 1 ? excel_separator(text) : '\0') {

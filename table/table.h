@@ -30,7 +30,7 @@ constexpr std::size_t max_numbers = 3;
 struct quick_plan;
 struct judged_run;
 
-// Works out the result of numbers into result and returns nullptr, or
+// Works out the result of `numbers` into `result` and returns nullptr, or
 // returns why there is none, as in "no escape velocity for a negative mass
 // or radius".
 using compute_function = const char* (*)(const float* numbers, float& result);
@@ -45,9 +45,9 @@ struct quantity {
 };
 
 // What a calculation makes of the numbers of one line. Made by
-// calculation_of, below, which builds compute into a judge of its own, so
-// that the two agree; where the judge is missing, lines of numbers alone are
-// judged field by field, as other lines are.
+// `calculation_of`, below, which builds `compute` into a judge of its own,
+// so that the two agree; where the judge is missing, lines of numbers alone
+// are judged field by field, as other lines are.
 struct calculation {
     std::size_t numbers; // how many a line holds, at most max_numbers
     const char* result_name; // written for the header, as in "escape_velocity_km_s"
@@ -62,8 +62,8 @@ struct calculation {
     const char* choice_hint = nullptr;
 };
 
-// The calculation of numbers numbers by compute, whose result is written
-// under result_name, with its judge of lines of numbers alone.
+// The calculation of `numbers` numbers by `compute`, whose result is
+// written under `result_name`, with its judge of lines of numbers alone.
 template <compute_function compute>
 constexpr calculation calculation_of(std::size_t numbers, const char* result_name,
                                      std::array<quantity, max_numbers> quantities = {},
@@ -84,7 +84,7 @@ struct settings {
     char mark = 0; // the decimal mark fixed for every input, '.' or ','; 0 where each input shows its own
 };
 
-// Whether settings list the fields that hold the numbers.
+// Whether `settings` list the fields that hold the numbers.
 bool lists_fields(const settings& settings);
 
 // What the start of one input settles for the rest of it. Each value is
@@ -118,7 +118,7 @@ struct format {
     bool operator==(const format&) const = default;
 };
 
-// The format of an input before its first line, as settings fix it.
+// The format of an input before its first line, as `settings` fix it.
 format start_of(const settings& settings);
 
 // What one line gives.
@@ -149,12 +149,12 @@ struct verdict {
     std::string unclear;
 };
 
-// Judges line number number (counted from 1) of the input named input (""
-// for standard input), whose earlier lines left format, as settings ask.
-// The line is what came before its line end, a byte order mark at the start
-// of line 1 included, and at most line_limit bytes; or a record, whose
-// number is its first line's, as record_size finds it, with the line ends
-// inside its quotes.
+// Judges `line`, line `number` (counted from 1) of the input named `input`
+// ("" for standard input), whose earlier lines left `format`, as `settings`
+// ask. The line is what came before its line end, a byte order mark at the
+// start of line 1 included, and at most `line_limit` bytes; or a record,
+// whose number is its first line's, as `record_size` finds it, with the line
+// ends inside its quotes.
 verdict judge(std::string_view line, unsigned long number, const format& format, std::string_view input,
               const settings& settings);
 
@@ -192,20 +192,21 @@ struct quick_plan {
     bool numbers_only = false;
 };
 
-// The plan for the lines after those that settled format, as settings ask.
+// The plan for the lines after those that settled `format`, as `settings`
+// ask.
 quick_plan plan_quick(const format& format, const settings& settings);
 
-// Judges line as judge does, where it is of the kind most lines of a
+// Judges `line` as `judge` does, where it is of the kind most lines of a
 // catalogue are: fields without quotes, each number written plainly (see
-// read_float_quickly), any label beginning with neither a digit, a sign nor
-// a mark, no CR (which would end a line where CRs do), and a result the
-// calculation gives. Writes judge's verdict's tail into the tail_chars
-// characters from tail on and returns its size; for such a line, judge would
-// give no message and leave the format as it is. Returns 0 where it is not
-// sure, and judge decides.
+// `number::read_float_quickly`), any label beginning with neither a digit, a
+// sign nor a mark, no CR (which would end a line where CRs do), and a result
+// the calculation gives. Writes `judge`'s verdict's tail into the
+// `tail_chars` characters from `tail` on and returns its size; for such a
+// line, `judge` would give no message and leave the format as it is. Returns
+// 0 where it is not sure, and `judge` decides.
 std::size_t judge_quick(std::string_view line, const quick_plan& plan, char* tail);
 
-// What judge_quick_run made of the lines at the start of a text.
+// What `judge_quick_run` made of the lines at the start of a text.
 struct judged_run {
     std::size_t taken = 0; // the bytes of text the lines judged took, line ends included
     std::size_t written = 0; // the bytes written for them
@@ -215,21 +216,21 @@ struct judged_run {
     std::size_t wanted = 0;
 };
 
-// Judges the lines at the start of text, which is empty or ends in a line
-// end, and every CR in which ends a line, one by one as judge_quick judges
+// Judges the lines at the start of `text`, which is empty or ends in a line
+// end, and every CR in which ends a line, one by one as `judge_quick` judges
 // each without its line end (an LF, a CR-LF or a lone CR), and writes for
 // each what batch mode writes, the line itself in append mode and then its
-// tail, one after another from out on, while the next line's fits in the
-// room bytes from out on that are not yet written (with tail_chars for its
-// tail, which may be written in full). Stops at the end of text, at a line
-// longer than line_limit, or at the first line that judge_quick would
-// decline, for the general rules to decide. It is quicker than judge_quick
-// on each line, since the numbers are read with no look at where the line
-// ends, at which the reading stops by itself, the line end is found as the
-// line is read, with no search for it first (which past a lone CR could go
-// on to the end of text), and the lines are judged with no call for each.
-// What is written past the end of what it says it wrote is not part of the
-// output.
+// tail, one after another from `out` on, while the next line's fits in the
+// `room` bytes from `out` on that are not yet written (with `tail_chars` for
+// its tail, which may be written in full). Stops at the end of `text`, at a
+// line longer than `line_limit`, or at the first line that `judge_quick`
+// would decline, for the general rules to decide. It is quicker than
+// `judge_quick` on each line, since the numbers are read with no look at
+// where the line ends, at which the reading stops by itself, the line end is
+// found as the line is read, with no search for it first (which past a lone
+// CR could go on to the end of text), and the lines are judged with no call
+// for each. What is written past the end of what it says it wrote is not
+// part of the output.
 inline judged_run judge_quick_run(std::string_view text, const quick_plan& plan, char* out, std::size_t room);
 
 // The limit of what waits for the decimal mark of a ';' input, counted from
@@ -237,21 +238,22 @@ inline judged_run judge_quick_run(std::string_view text, const quick_plan& plan,
 constexpr std::size_t hold_limit = 65536;
 
 // The format that a wait for the decimal mark leaves, after it began with
-// the line that waited first, whose earlier lines left format: that mark
-// for the input, as the lines that waited showed it (mark, '.' or ',', and
-// mark_line, the line that showed it), or where none showed one the comma,
-// or where unclear (the first number that could be grouped, from line
-// unclear_line) is not empty the input refused, with message saying why.
+// the line that waited first, whose earlier lines left `format`: that mark
+// for the input, as the lines that waited showed it (`mark`, '.' or ',', and
+// `mark_line`, the line that showed it), or where none showed one the comma,
+// or where `unclear` (the first number that could be grouped, from line
+// `unclear_line`) is not empty the input refused, with `message` saying why.
 format after_wait(const format& format, char mark, unsigned long mark_line, std::string_view unclear,
                   unsigned long unclear_line, std::string_view input, std::string& message);
 
-// The verdict on line number of input when it is longer than line_limit
-// bytes: an empty result, and a message; its next is format, which such a
-// line leaves as it is.
+// The verdict on line `number` of `input` when it is longer than
+// `line_limit` bytes: an empty result, and a message; its next is `format`,
+// which such a line leaves as it is.
 verdict too_long(unsigned long number, const format& format, std::string_view input, const settings& settings);
 
-// The place of line number of input in a message: "input:number:", or
-// "line number:" for standard input (""), with input's name shown safely.
+// The place of line `number` of `input` in a message: "input:number:", or
+// "line number:" for standard input (""), with the input's name shown
+// safely.
 std::string place(std::string_view input, unsigned long number);
 
 // One field of a line, as fields reads it.
@@ -317,31 +319,27 @@ char separator_of(std::string_view line);
 // How a field reads where a number is wanted.
 enum class reading { number, empty, not_number, beyond, other_mark };
 
-// Reads text as one number with decimal mark mark ('.' or ','; 0 where a
+// Reads `text` as one number with decimal mark `mark` ('.' or ','; 0 where a
 // ';' input has not settled it, when either is taken) as the dialogue reads
-// a number, and the number must be the whole text. A number with a comma
-// as its mark is read as if the comma were a point. Returns reading::number
-// with the value in value, and where mark is 0 the mark the number holds in
-// seen ('.' or ',', or 0 for none); or says why text is no number:
-// reading::beyond for a number out of single-precision range, other_mark
-// for a number with the other mark than mark.
+// a number, and the number must be the whole text. A number with a comma as
+// its mark is read as if the comma were a point. Returns `reading::number`
+// with the value in `value`, and where `mark` is 0 the mark the number holds
+// in `seen` ('.' or ',', or 0 for none); or says why `text` is no number:
+// `reading::beyond` for a number out of single-precision range, `other_mark`
+// for a number with the other mark than `mark`.
 reading read_number(std::string_view text, char mark, float& value, char& seen);
 
 }
 
 namespace table::detail {
 
-// Some Windows editors start a UTF-8 file with these bytes; they are no part
-// of the first field.
-constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
-
-// Returns whether c is a blank as a line's fields are trimmed of blanks.
+// Returns whether `c` is a blank as a line's fields are trimmed of blanks.
 inline bool is_blank(char c)
 {
     return c == ' ' || c == '\t';
 }
 
-// Whether line is a comment in an input separated by separator (0 where
+// Whether `line` is a comment in an input separated by `separator` (0 where
 // it is not settled yet): '#' its first byte that is not blank. In a tab
 // input a tab is no blank there: it ends an empty first field, and a '#'
 // after it begins the second, which is data.

@@ -240,11 +240,11 @@ inline Comparison compare_stream(std::string_view data, std::size_t chunk, const
             return false;
         };
         float our_value = from_bits(untouched);
-        const std::ios_base::iostate our_state = extract_float(ours, our_value);
+        const std::ios_base::iostate our_state = number::extract_float(ours, our_value);
         if (!agrees("extract_float", ours, our_state, our_value))
             return result;
         float console_value = from_bits(untouched);
-        if (const std::size_t taken = read_buffered_float(console.buffered(), console_value)) {
+        if (const std::size_t taken = number::read_buffered_float(console.buffered(), console_value)) {
             console.take(taken);
             if (!agrees("read_buffered_float", console, std::ios_base::goodbit, console_value))
                 return result;
@@ -276,11 +276,11 @@ inline Comparison compare_stream(std::string_view data, std::size_t chunk, const
 inline std::string compare_field(std::string_view text, const Faults& faults = {}, long* fault_count = nullptr)
 {
     float prefix_value = from_bits(untouched);
-    const std::size_t taken = read_float(text, prefix_value);
+    const std::size_t taken = number::read_float(text, prefix_value);
     float our_value = from_bits(untouched);
-    const bool ours = parse_float(text, our_value);
+    const bool ours = number::parse_float(text, our_value);
     float buffered_value = from_bits(untouched);
-    const std::size_t buffered_taken = read_buffered_float(text, buffered_value);
+    const std::size_t buffered_taken = number::read_buffered_float(text, buffered_value);
 
     std::istringstream stream{std::string(text)};
     stream.imbue(std::locale::classic());

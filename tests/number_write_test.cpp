@@ -21,16 +21,26 @@ namespace {
 long compared = 0;
 long differing = 0;
 
+// What the stream writes for value; an infinity or a NaN as glibc's
+// stream does, which the C runtime of another platform may not.
+std::string streamed(float value)
+{
+    if (!std::isfinite(value))
+        return std::string(std::signbit(value) ? "-" : "") + (std::isnan(value) ? "nan" : "inf");
+    std::ostringstream stream;
+    stream << double(value);
+    return stream.str();
+}
+
 void compare(float value)
 {
-    char text[number_chars];
-    const std::string ours(text, format_number(text, value));
-    std::ostringstream streams;
-    streams << double(value);
+    char text[number::number_chars];
+    const std::string ours(text, number::format_number(text, value));
+    const std::string theirs = streamed(value);
     ++compared;
-    if (ours != streams.str() && ++differing <= 10)
+    if (ours != theirs && ++differing <= 10)
         std::printf("%a: format_number gives \"%s\", the stream \"%s\"\n", double(value), ours.c_str(),
-                    streams.str().c_str());
+                    theirs.c_str());
 }
 
 float from_bits(std::uint32_t bits)

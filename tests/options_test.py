@@ -78,13 +78,18 @@ class Options(unittest.TestCase):
                     self.assertEqual("/?" in text, WINDOWS)
 
     def test_help_fits_80_columns(self):
+        # Every spelling of help, since the platform's own (/?) could be
+        # given a text of its own; an 80-column terminal or Windows console
+        # would wrap a longer line.
+        spellings = [["-h"], ["--help"]] + ([["/?"]] if WINDOWS else [])
         for program in (SKYREND, PACEWELL):
-            with self.subTest(program=name(program)):
-                status, out, err, read = self.run_with(program, ["--help"])
-                self.assertEqual((status, err, read), (0, b"", False))
-                lines = out.decode("ascii").replace("\r\n", "\n").split("\n")
-                self.assertGreater(len(lines), 40)
-                self.assertEqual([line for line in lines if len(line) > 80], [])
+            for arguments in spellings:
+                with self.subTest(program=name(program), arguments=arguments):
+                    status, out, err, read = self.run_with(program, arguments)
+                    self.assertEqual((status, err, read), (0, b"", False))
+                    lines = out.decode("ascii").replace("\r\n", "\n").split("\n")
+                    self.assertGreater(len(lines), 40)
+                    self.assertEqual([line for line in lines if len(line) > 80], [])
 
     def test_version(self):
         # The lines the GNU Coding Standards ask for: name and version, then

@@ -12,11 +12,8 @@ SKYREND = os.path.abspath(os.environ["SKYREND"])
 PACEWELL = os.path.abspath(os.environ["PACEWELL"])
 EMULATOR = shlex.split(os.environ.get("CALC_EMULATOR", ""))
 
-# The Windows build: its console writes CRLF line ends, and its C runtime
-# spells the NaN that x86 arithmetic makes (sign bit set) as "nan", where
-# glibc writes "-nan".
+# The Windows build: its console writes CRLF line ends.
 WINDOWS = SKYREND.endswith(".exe")
-NAN = "nan" if WINDOWS else "-nan"
 
 
 def argv(program):
@@ -26,6 +23,5 @@ def argv(program):
 
 def as_written(text):
     """The bytes the program writes for text, which is bytes with "\\n" line
-    ends and "-nan" for a NaN."""
-    text = text.replace(b"-nan", NAN.encode())
+    ends."""
     return text.replace(b"\n", b"\r\n") if WINDOWS else text

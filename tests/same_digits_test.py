@@ -3,16 +3,14 @@
 
 """The Windows build prints what the native build prints, for a large set of
 generated inputs: the same prompts, the same digits in every result line.
-Only the line ends (CRLF) and the sign the C runtimes give NaN may differ.
-Batch mode, which writes no NaN, gives the same bytes and messages outright,
-infinities included.
+Only the line ends (CRLF) may differ: NaNs and infinities are spelled alike.
+Batch mode gives the same bytes and messages outright.
 
 SKYREND and PACEWELL name the Windows programs, run through CALC_EMULATOR;
 NATIVE_SKYREND and NATIVE_PACEWELL the native ones."""
 
 import os
 import random
-import re
 import struct
 import subprocess
 import unittest
@@ -62,7 +60,7 @@ def batch_output(program, data):
 
 
 def normal(text):
-    return re.sub(rb"-?nan", b"nan", text.replace(b"\r\n", b"\n"))
+    return text.replace(b"\r\n", b"\n")
 
 
 class SameDigits(unittest.TestCase):

@@ -112,9 +112,9 @@ TEST(LineEditor, Edits)
         e.type(c.typed);
         EXPECT_EQ(e.screen.row(0), distance + c.shown);
         float value = 0;
-        ASSERT_GT(read_float(e.editor.line(), value), 0U);
-        char text[number_chars];
-        EXPECT_EQ(std::string(text, format_number(text, value / 1.0f)), c.speed);
+        ASSERT_GT(number::read_float(e.editor.line(), value), 0U);
+        char text[number::number_chars];
+        EXPECT_EQ(std::string(text, number::format_number(text, value / 1.0f)), c.speed);
     }
 }
 

@@ -52,7 +52,7 @@ int check_token(const std::string& token, std::size_t room)
     const char* const readable_end = memory.data() + memory.size();
     int accepted = 0;
     float value = -1;
-    if (const std::size_t taken = read_float_before_line_end(memory.data(), readable_end, '.', value)) {
+    if (const std::size_t taken = number::read_float_before_line_end(memory.data(), readable_end, '.', value)) {
         ++accepted;
         EXPECT_EQ(taken, wanted.taken) << token << " with " << room << " bytes readable after it";
         EXPECT_EQ(std::bit_cast<std::uint32_t>(value), std::bit_cast<std::uint32_t>(wanted.value))
@@ -61,7 +61,8 @@ int check_token(const std::string& token, std::size_t room)
     // Bounded by the token's own end, with nothing after it to read.
     const std::vector<char> bounded(token.begin(), token.end());
     value = -1;
-    if (const std::size_t taken = read_float_quickly(std::string_view(bounded.data(), bounded.size()), '.', value)) {
+    if (const std::size_t taken = number::read_float_quickly(std::string_view(bounded.data(), bounded.size()), '.',
+                                                             value)) {
         ++accepted;
         EXPECT_EQ(taken, wanted.taken) << token << " bounded";
         EXPECT_EQ(std::bit_cast<std::uint32_t>(value), std::bit_cast<std::uint32_t>(wanted.value)) << token;
@@ -177,8 +178,8 @@ TEST(ReadQuickly, RandomNumbersAsStrtofReadsThem)
 // format_number against printf's %g.
 void check_written(float value)
 {
-    char ours[number_chars + 16];
-    const std::string written(ours, format_number(ours, value));
+    char ours[number::number_chars + 16];
+    const std::string written(ours, number::format_number(ours, value));
     char theirs[64];
     std::snprintf(theirs, sizeof theirs, "%g", double(value));
     EXPECT_EQ(written, theirs) << std::hexfloat << value;
