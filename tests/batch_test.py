@@ -50,6 +50,24 @@ def peak_kb_so_far(pid):
     return int(found.group(1)) if found else None
 
 
+def most_while_running(child, measure, every):
+    """The most measure(pid) of the child process gave, asked every so many
+    seconds until it ends (0 if it never gave a figure); the child is ended
+    if this fails."""
+    most = 0
+    try:
+        while True:
+            most = max(most, measure(child.pid) or 0)
+            try:
+                child.wait(timeout=every)
+                return most
+            except subprocess.TimeoutExpired:
+                pass
+    finally:
+        child.kill()
+        child.wait()
+
+
 def threads_so_far(pid):
     """How many threads process pid has now, which Linux's /proc tells;
     None once it has gone."""
@@ -1120,22 +1138,17 @@ class Jobs(unittest.TestCase):
                 path = os.path.join(self.folder, "input.txt")
                 with open(path, "wb") as f:
                     f.write(data)
+                # On a busy machine a run can end before its first look;
+                # then it runs again.
                 peak = 0
-                with open(path, "rb") as stdin:
-                    child = subprocess.Popen(argv(SKYREND) + ["--batch", "-j", str(jobs)] + options, stdin=stdin,
-                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                             start_new_session=True)
-                    try:
-                        while True:
-                            peak = max(peak, peak_kb_so_far(child.pid) or 0)
-                            try:
-                                child.wait(timeout=0.002)
-                                break
-                            except subprocess.TimeoutExpired:
-                                pass
-                    finally:
-                        child.kill()
-                        child.wait()
+                for _ in range(5):
+                    with open(path, "rb") as stdin:
+                        child = subprocess.Popen(argv(SKYREND) + ["--batch", "-j", str(jobs)] + options, stdin=stdin,
+                                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                                 start_new_session=True)
+                        peak = most_while_running(child, peak_kb_so_far, 0.002)
+                    if peak > 0:
+                        break
                 self.assertEqual(child.returncode, 0 if name == "quoted" else 1)
                 self.assertGreater(peak, 0)
                 self.assertLess(peak, (4 + 2 * (jobs - 1)) * 1024, "peak kB")
@@ -1179,21 +1192,10 @@ class Jobs(unittest.TestCase):
                     f.write(data)
                 one = run_redirected(PACEWELL, data, ["--batch", "-j", "1"])
                 self.assertEqual(one[1].count(b"\n"), data.count(b"\n"))
-                most = 0
                 with open(path, "rb") as stdin, tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
                     child = subprocess.Popen(argv(PACEWELL) + ["--batch", "-j", "4"], stdin=stdin, stdout=out,
                                              stderr=err, start_new_session=True)
-                    try:
-                        while True:
-                            most = max(most, threads_so_far(child.pid) or 0)
-                            try:
-                                child.wait(timeout=0.001)
-                                break
-                            except subprocess.TimeoutExpired:
-                                pass
-                    finally:
-                        child.kill()
-                        child.wait()
+                    most = most_while_running(child, threads_so_far, 0.001)
                     out.seek(0)
                     err.seek(0)
                     self.assertEqual(child.returncode, one[0])
