@@ -95,17 +95,19 @@ inline std::uint64_t digits_value(std::uint64_t word, unsigned count)
     return (values * 10000 + (values >> 32)) & 0xffffffff;
 }
 
-// Takes the digits from p on into w, as w * 10 + digit each, eight at a
-// time from one load where eight bytes are there to read before
-// readable_end, and one at a time else; where bounded, end ends them too.
-// Returns where they end. Gathering a run from one word saves a guessed
-// branch for each digit, the steps a run of every length would take. w may
-// wrap round where a run is longer than any the reader accepts.
+// Takes the digits from p on into w, as w * 10 + digit each: where not
+// bounded, eight at a time from one load where eight bytes are there to read
+// before readable_end, and one at a time else; where bounded, one at a time
+// up to end. Returns where they end. Gathering a run from one word saves a
+// guessed branch for each digit where runs of every length come, as in a
+// catalogue's lines; the dialogue's numbers, read bounded, come in runs a
+// byte loop guesses well, and the word's steps cost it more than they
+// save. w may wrap round where a run is longer than any the reader accepts.
 template <bool bounded>
 [[gnu::always_inline]] inline const char* take_digits(const char* p, const char* end, const char* readable_end,
                                                       std::uint64_t& w)
 {
-    while (readable_end - p >= 8) {
+    while (!bounded && readable_end - p >= 8) {
         std::uint64_t word;
         std::memcpy(&word, p, sizeof word);
         const unsigned count = leading_digits(word);
