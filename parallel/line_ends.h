@@ -118,7 +118,7 @@ struct line_ends {
         // A CR-LF is one line end: its CR is not counted. Counted as the
         // LFs are, not found one by one, which costs a call for each line of
         // a lone-CR or CR-LF input.
-        if (cr && text.find('\r') != text.std::string_view::npos)
+        if (cr && text.find('\r') != std::string_view::npos)
             lines += count_byte(text, '\r') - count_byte<'\n'>(text, '\r');
         return lines;
     }

@@ -833,10 +833,14 @@ void engine::start_workers()
             for (std::size_t i = ready * chunks_per_job; i < (ready + 1) * chunks_per_job; ++i) {
                 chunk& made = slots_[i];
                 made.storage.reserve(most_held_);
-                made.out.reserve(output_bytes);
-                // A chunk put before keeps its text where its storage went.
+                // A chunk put before keeps its text where its storage went,
+                // at once: where there is no room for its output, it is
+                // judged here, from its text.
                 if (i < put_ - written_)
                     made.text = std::string_view(made.storage.data(), made.text.size());
+                if (hears_shortage && short_of_ != nullptr && !short_of_->grants(shortage::need::output))
+                    throw std::bad_alloc();
+                made.out.reserve(output_bytes);
             }
         }
     } catch (const std::bad_alloc&) {

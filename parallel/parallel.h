@@ -111,12 +111,12 @@ public:
 };
 
 // A test's say in what the engine gets, heard in the test build alone:
-// before the engine takes a thread, a worker's chunks, or memory to judge a
-// line, it asks here, and takes a no as it takes the platform's. Asked on
-// any thread, several at once.
+// before the engine takes a thread, a worker's chunks, the room for a
+// chunk's output, or memory to judge a line, it asks here, and takes a no
+// as it takes the platform's. Asked on any thread, several at once.
 class shortage {
 public:
-    enum class need { thread, chunks, judging };
+    enum class need { thread, chunks, output, judging };
     shortage() = default;
     shortage(const shortage&) = delete;
     shortage& operator=(const shortage&) = delete;

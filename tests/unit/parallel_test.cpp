@@ -662,6 +662,7 @@ class rationing final : public parallel::shortage {
 public:
     unsigned threads = ~0U;
     unsigned chunks = ~0U;
+    unsigned outputs = ~0U;
     std::function<bool(unsigned long)> worker_fails = [](unsigned long) { return false; };
     std::function<bool(unsigned long)> caller_fails = [](unsigned long) { return false; };
     std::thread::id caller = std::this_thread::get_id();
@@ -675,6 +676,8 @@ public:
             granted = threads > 0 && threads-- > 0;
         else if (what == need::chunks)
             granted = chunks > 0 && chunks-- > 0;
+        else if (what == need::output)
+            granted = outputs > 0 && outputs-- > 0;
         else if (std::this_thread::get_id() == caller)
             granted = !caller_fails(caller_asked++);
         else
@@ -723,6 +726,36 @@ TEST(Shortage, WhatOneJobWritesWhateverThreadsAndMemoryCanBeHad)
         EXPECT_TRUE(same_text(written.str(), out));
         EXPECT_TRUE(same_text(said.str(), messages));
         EXPECT_LE(work.threads.size(), ration.most_threads);
+        EXPECT_GT(short_of.refused, 0U);
+    }
+}
+
+TEST(Shortage, AChunkPutBeforeTheWorkersIsWholeWhereTheirOutputHasNoRoom)
+{
+    // The chunk put before the workers start has its text moved to a slot of
+    // full size; no room for its output then must leave it judged from its
+    // text where it now is, not from where it was. The start is one line of
+    // seven bytes, so that in the test build the read that ends it brings
+    // a whole line more: the first chunk is then a copy of its own, which
+    // the slot's room moves.
+    std::string input = "=start\n";
+    for (std::size_t i = 0; i < many(100000); ++i)
+        input += std::to_string(i % 10) + "\n";
+    const auto [out, messages] = expected(input, 100);
+    for (const unsigned outputs : {0U, 1U, 5U}) {
+        SCOPED_TRACE("room for " + std::to_string(outputs) + " chunks' output");
+        echo work;
+        rationing short_of;
+        short_of.outputs = outputs;
+        std::stringbuf in(input);
+        output written;
+        std::stringbuf said;
+        const parallel::outcome outcome = parallel::run(in, written, said, work,
+                                                        {8, 100, false, parallel::setup{}.most_added, &short_of});
+        EXPECT_TRUE(outcome.written);
+        EXPECT_EQ(outcome.unjudged, 0U);
+        EXPECT_TRUE(same_text(written.str(), out));
+        EXPECT_TRUE(same_text(said.str(), messages));
         EXPECT_GT(short_of.refused, 0U);
     }
 }
