@@ -13,6 +13,8 @@
 
 namespace parallel::detail {
 
+inline constexpr std::size_t npos = std::string_view::npos;
+
 // Counts the bytes of text that are byte, and where after is not 0 that
 // are followed by after: thirty-two byte-wide counters side by side, which
 // the compiler keeps in two vector registers, each taking at most 255
@@ -57,7 +59,7 @@ struct line_ends {
     // short line's worth.
     static constexpr std::size_t first_stretch = 64;
 
-    // Returns where the first line end in text from from on starts, or std::string_view::npos.
+    // Returns where the first line end in text from from on starts, or npos.
     // With cr, each of the two bytes is looked for with memchr
     // (find_first_of would take a call for every byte), in stretches that
     // double: the next LF may lie far past a lone CR, and a search to it
@@ -69,33 +71,33 @@ struct line_ends {
         for (std::size_t stretch = first_stretch; from < text.size(); stretch *= 2) {
             const std::string_view part = text.substr(0, from + std::min(stretch, text.size() - from));
             const std::size_t lf = part.find('\n', from);
-            const std::size_t at = part.substr(0, lf == std::string_view::npos ? part.size() : lf).find('\r', from);
-            if (at != std::string_view::npos || lf != std::string_view::npos)
-                return at != std::string_view::npos ? at : lf;
+            const std::size_t at = part.substr(0, lf == npos ? part.size() : lf).find('\r', from);
+            if (at != npos || lf != npos)
+                return at != npos ? at : lf;
             from = part.size();
         }
-        return std::string_view::npos;
+        return npos;
     }
 
     // Returns where the last line end in text from from on that starts
-    // before before starts, or std::string_view::npos; searched backwards as find searches.
+    // before before starts, or npos; searched backwards as find searches.
     std::size_t find_last(std::string_view text, std::size_t from, std::size_t before) const
     {
         if (!cr) {
-            const std::size_t lf = before > from ? text.rfind('\n', before - 1) : std::string_view::npos;
-            return lf != std::string_view::npos && lf >= from ? lf : std::string_view::npos;
+            const std::size_t lf = before > from ? text.rfind('\n', before - 1) : npos;
+            return lf != npos && lf >= from ? lf : npos;
         }
         for (std::size_t stretch = first_stretch; before > from; stretch *= 2) {
             const std::size_t start = before - std::min(stretch, before - from);
             const std::string_view part = text.substr(start, before - start);
             const std::size_t lf = part.rfind('\n');
-            const std::size_t after = lf == std::string_view::npos ? 0 : lf + 1;
+            const std::size_t after = lf == npos ? 0 : lf + 1;
             const std::size_t at = part.substr(after).rfind('\r');
-            if (at != std::string_view::npos || lf != std::string_view::npos)
-                return start + (at != std::string_view::npos ? after + at : lf);
+            if (at != npos || lf != npos)
+                return start + (at != npos ? after + at : lf);
             before = start;
         }
-        return std::string_view::npos;
+        return npos;
     }
 
     // Returns how many bytes the line end at at takes: 2 for a CR-LF.
@@ -118,7 +120,7 @@ struct line_ends {
         // A CR-LF is one line end: its CR is not counted. Counted as the
         // LFs are, not found one by one, which costs a call for each line of
         // a lone-CR or CR-LF input.
-        if (cr && text.find('\r') != std::string_view::npos)
+        if (cr && text.find('\r') != npos)
             lines += count_byte(text, '\r') - count_byte<'\n'>(text, '\r');
         return lines;
     }
