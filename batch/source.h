@@ -27,7 +27,9 @@ void close_source(int descriptor);
 void hold_standard_descriptors();
 
 // Returns whether the input open on descriptor is the file that standard
-// output, a regular file, writes to: read, it would grow as it was read.
+// output, a regular file, writes to, and holds something: read, it would
+// grow as it was read. An empty one, as `> t.csv` leaves it, has nothing to
+// read, as cat takes it.
 bool is_output(int descriptor);
 
 }

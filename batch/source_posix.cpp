@@ -52,7 +52,7 @@ bool is_output(int descriptor)
     struct stat input { };
     struct stat output { };
     return ::fstat(STDOUT_FILENO, &output) == 0 && S_ISREG(output.st_mode) && ::fstat(descriptor, &input) == 0 &&
-        input.st_dev == output.st_dev && input.st_ino == output.st_ino;
+        input.st_dev == output.st_dev && input.st_ino == output.st_ino && input.st_size > 0;
 }
 
 }

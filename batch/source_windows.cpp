@@ -73,7 +73,8 @@ bool is_output(int descriptor)
     BY_HANDLE_FILE_INFORMATION out{};
     return ::GetFileType(output) == FILE_TYPE_DISK && ::GetFileInformationByHandle(output, &out) &&
         ::GetFileInformationByHandle(input, &in) && in.dwVolumeSerialNumber == out.dwVolumeSerialNumber &&
-        in.nFileIndexHigh == out.nFileIndexHigh && in.nFileIndexLow == out.nFileIndexLow;
+        in.nFileIndexHigh == out.nFileIndexHigh && in.nFileIndexLow == out.nFileIndexLow &&
+        (in.nFileSizeHigh != 0 || in.nFileSizeLow != 0);
 }
 
 }

@@ -842,6 +842,17 @@ class Files(unittest.TestCase):
                 with open(path, "rb") as f:
                     self.assertEqual(f.read(), body + as_written(b"7.342e22,1737.4,2.3743\n"))
 
+    @unittest.skipIf(WINDOWS, "a standard handle that Wine makes of a POSIX descriptor has no file identity")
+    def test_an_empty_input_that_is_the_output_is_read_as_empty(self):
+        # As cat takes it: `skyrend --batch t.csv > t.csv`, the shell having
+        # emptied the file, has nothing to read, and nothing grows.
+        path = os.path.join(self.folder.name, "t.csv")
+        with open(path, "wb") as out:
+            done = subprocess.run(argv(SKYREND) + with_jobs(["--batch", path]), stdin=subprocess.DEVNULL, stdout=out,
+                                  stderr=subprocess.PIPE, start_new_session=True, timeout=60)
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        self.assertEqual(os.path.getsize(path), 0)
+
     def test_a_closed_standard_input_is_reported_for_dash_wherever_it_stands(self):
         # No file takes the place of a closed standard input, or output, so
         # "-" reads no file a second time, and no file is written. Wine hands
