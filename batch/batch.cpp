@@ -456,6 +456,12 @@ private:
     bool started_ = false; // whether the first line has been taken
 };
 
+// The input named `input` as a message names it: empty for standard input.
+std::string shown_name(std::string_view input)
+{
+    return input.empty() ? std::string("standard input") : diagnostics::printable(input, diagnostics::shown_bytes);
+}
+
 // Reads the input open on descriptor to its end and writes what its lines
 // give to output, on jobs threads; returns whether every line was good and
 // the input could be read, and sets written to false if output failed, and
@@ -484,9 +490,7 @@ bool read_input(const char* program, std::string_view input, int descriptor, con
         return false;
     }
     if (written && source.error() != 0) {
-        const std::string what = input.empty() ? "standard input"
-                                               : diagnostics::printable(input, diagnostics::shown_bytes);
-        diagnostics::complain(program, "cannot read " + what + ": " + std::strerror(source.error()));
+        diagnostics::complain_of(program, "cannot read " + shown_name(input), source.error());
         return false;
     }
     return !outcome.complained;
@@ -505,18 +509,15 @@ int run(const char* program, const std::vector<std::string>& inputs, const table
     for (const std::string& name : inputs.empty() ? standard_input : inputs) {
         const int descriptor = open_source(name);
         if (descriptor < 0) {
-            diagnostics::complain(program,
-                                  "cannot open " + diagnostics::printable(name, diagnostics::shown_bytes) + ": " +
-                                      std::strerror(errno));
+            diagnostics::complain_of(program,
+                                     "cannot open " + diagnostics::printable(name, diagnostics::shown_bytes), errno);
             good = false;
             continue;
         }
         // As cat refuses it: the output would never end.
         if (is_output(descriptor)) {
             diagnostics::complain(program,
-                                  "cannot read " +
-                                      (name == "-" ? std::string("standard input")
-                                                   : diagnostics::printable(name, diagnostics::shown_bytes)) +
+                                  "cannot read " + shown_name(name == "-" ? std::string_view() : name) +
                                       ": input file is output file");
             close_source(descriptor);
             good = false;
@@ -530,8 +531,7 @@ int run(const char* program, const std::vector<std::string>& inputs, const table
             break;
     }
     if (!written || output.pubsync() != 0) {
-        diagnostics::complain(program,
-                              std::string("cannot write to standard output: ") + std::strerror(output.error()));
+        diagnostics::complain_of(program, "cannot write to standard output", output.error());
         return 1;
     }
     return good ? 0 : 1;

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -388,7 +387,7 @@ int answer(const command& command, const char* program, std::string_view help)
     if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0)
         return 0;
     const int error = errno != 0 ? errno : EIO;
-    diagnostics::complain(program, std::string("cannot write to standard output: ") + std::strerror(error));
+    diagnostics::complain_of(program, "cannot write to standard output", error);
     return 1;
 }
 

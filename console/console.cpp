@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <iostream>
 #include <limits>
 #include <string>
@@ -256,14 +255,11 @@ int finish(std::string_view program)
 {
     int status = 0;
     if (!std::cout.flush()) {
-        const int error = standard_output.error();
-        diagnostics::complain(program,
-                              std::string("cannot write to standard output") +
-                                  (error != 0 ? std::string(": ") + std::strerror(error) : std::string()));
+        diagnostics::complain_of(program, "cannot write to standard output", standard_output.error());
         status = 1;
     }
     if (const int error = standard_input->error()) {
-        diagnostics::complain(program, std::string("cannot read standard input: ") + std::strerror(error));
+        diagnostics::complain_of(program, "cannot read standard input", error);
         status = 1;
     }
     return status;

@@ -4,6 +4,7 @@
 #include "diagnostics.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "utf8.h"
 
@@ -74,6 +75,14 @@ void complain(std::string_view program, std::string_view message)
     append_message(line, program, message);
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
+}
+
+void complain_of(std::string_view program, std::string_view what, int error)
+{
+    std::string message(what);
+    if (error != 0)
+        message.append(": ").append(std::strerror(error));
+    complain(program, message);
 }
 
 }

@@ -34,6 +34,11 @@ void append_message(std::string& out, std::string_view program, std::string_view
 // it, to standard error in one write.
 void complain(std::string_view program, std::string_view message);
 
+// Writes the line of `what` having failed, as `complain` does: `what`, then
+// ": " and the system's words for `error` (an errno value), or `what` alone
+// where `error` is 0.
+void complain_of(std::string_view program, std::string_view what, int error);
+
 }
 
 #endif
