@@ -85,15 +85,8 @@ line_read edit(keyboard& keys, bool continued, bool resumed, std::string_view be
         // whatever is typed once it shows reaches the editor, not the
         // terminal's echo. Standard output is this terminal.
         if (!keys.byte_waiting()) {
-            const std::string out = e.render();
-            // The write may wait for the terminal, here or where the buffer
-            // fills: as between two reads, a signal that ends or stops the
-            // program acts at once.
-            keys.end(true);
-            std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
-            const bool written = static_cast<bool>(std::cout.flush());
             bool stopped = false;
-            if (!keys.begin(stopped) || !written)
+            if (!keys.write_out(e.render(), stopped))
                 return line_read::end;
             if (stopped) {
                 e.redraw_from_fresh_row();

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <iostream>
 
 #include <sys/select.h>
 #include <termios.h>
@@ -239,6 +240,14 @@ keystroke keyboard::read_key()
 bool keyboard::byte_waiting()
 {
     return mode_ && reader_.byte_waiting(*mode_);
+}
+
+bool keyboard::write_out(std::string_view text, bool& stopped)
+{
+    end(true);
+    const bool written = static_cast<bool>(
+        std::cout.write(text.data(), static_cast<std::streamsize>(text.size())).flush());
+    return begin(stopped) && written;
 }
 
 void keyboard::end(bool hold)

@@ -10,6 +10,7 @@
 #define CONSOLE_KEYMODE_POSIX_H
 
 #include <optional>
+#include <string_view>
 
 #include <termios.h>
 
@@ -135,6 +136,13 @@ public:
 
     // Ends a read: key mode is left, unless hold.
     void end(bool hold);
+
+    // Writes text to standard output and flushes it in the middle of a
+    // read, as between two reads: the write may wait for the terminal, and
+    // a signal that ends or stops the process acts at once meanwhile.
+    // Returns false if the output failed or key mode cannot be had again;
+    // stopped says whether the process was stopped and continued meanwhile.
+    bool write_out(std::string_view text, bool& stopped);
 
 private:
     std::optional<key_mode> mode_;

@@ -50,14 +50,11 @@ bool read_key(std::string_view shown)
     for (;;) {
         // From the start of the line, which may still show it from before
         // the stop, so it never stands there twice. A dumb terminal would
-        // show the erase as text; what it writes over is the same text. The
-        // write may wait for the terminal: as between two reads, a signal
-        // that ends or stops the program acts at once meanwhile.
+        // show the erase as text; what it writes over is the same text.
         if (show_again && output_seen()) {
-            keys.end(true);
-            const bool written = static_cast<bool>(
-                (std::cout << '\r' << shown << (sequences_understood() ? "\x1b[K" : "")).flush());
-            if (!keys.begin(show_again) || !written)
+            const std::string reminder = std::string("\r").append(shown).append(sequences_understood() ? "\x1b[K"
+                                                                                                       : "");
+            if (!keys.write_out(reminder, show_again))
                 break;
             if (show_again)
                 continue;
