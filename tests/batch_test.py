@@ -39,15 +39,24 @@ JOBS = ["-j", os.environ["CALC_JOBS"]] if os.environ.get("CALC_JOBS") else []
 SANITIZED = "ON" in (os.environ.get("CALC_SANITIZE"), os.environ.get("CALC_TSAN"))
 
 
-def peak_kb_so_far(pid):
-    """The peak resident memory of process pid so far, in kB, which Linux's
-    /proc tells while it runs; None once it has gone."""
+def status_figure(pid, field):
+    """The figure of process pid's line field in Linux's /proc status, which
+    it tells while the process runs (VmHWM, the peak resident memory so far,
+    in kB; Threads, how many it has now); None once it has gone."""
     try:
         with open(f"/proc/{pid}/status") as status:
-            found = re.search(r"VmHWM:\s*(\d+) kB", status.read())
+            found = re.search(rf"{field}:\s*(\d+)", status.read())
     except OSError:
         return None
     return int(found.group(1)) if found else None
+
+
+def peak_kb_so_far(pid):
+    return status_figure(pid, "VmHWM")
+
+
+def threads_so_far(pid):
+    return status_figure(pid, "Threads")
 
 
 def most_while_running(child, measure, every):
@@ -66,17 +75,6 @@ def most_while_running(child, measure, every):
     finally:
         child.kill()
         child.wait()
-
-
-def threads_so_far(pid):
-    """How many threads process pid has now, which Linux's /proc tells;
-    None once it has gone."""
-    try:
-        with open(f"/proc/{pid}/status") as status:
-            found = re.search(r"Threads:\s*(\d+)", status.read())
-    except OSError:
-        return None
-    return int(found.group(1)) if found else None
 
 
 def with_jobs(options):

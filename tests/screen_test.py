@@ -160,26 +160,18 @@ class SkyrendScreen(unittest.TestCase):
             s.wait_screen(EARTH[:7] + [PAUSE + MASS], cursor=(0, 8))
 
     def test_enter_clears_the_window(self):
-        with Screen(argv(SKYREND)) as s:
-            earth(s)
-            s.wait_screen(EARTH)
-            s.press("Enter")
-            s.wait_screen([MASS], cursor=(0, 1))
-            self.assertEqual(s.value("#{history_size}"), "0", "the scrollback is not cleared")
-            earth(s)
-            s.wait_screen(EARTH, cursor=(len(PAUSE), 7))
-
-    @posix_only
-    def test_ctrl_j_clears_the_window_as_enter_does(self):
-        # An Enter typed before the pause is read reaches it as LF, the
-        # terminal's own mode having turned it into one meanwhile.
-        with Screen(argv(SKYREND)) as s:
-            earth(s)
-            s.wait_screen(EARTH)
-            s.press("C-j")
-            s.wait_screen([MASS], cursor=(0, 1))
-            earth(s)
-            s.wait_screen(EARTH, cursor=(len(PAUSE), 7))
+        # Ctrl-J too on POSIX: an Enter typed before the pause is read
+        # reaches it as LF, the terminal's own mode having turned it into one
+        # meanwhile.
+        for key in ["Enter"] + ([] if WINDOWS else ["C-j"]):
+            with self.subTest(key=key), Screen(argv(SKYREND)) as s:
+                earth(s)
+                s.wait_screen(EARTH)
+                s.press(key)
+                s.wait_screen([MASS], cursor=(0, 1))
+                self.assertEqual(s.value("#{history_size}"), "0", "the scrollback is not cleared")
+                earth(s)
+                s.wait_screen(EARTH, cursor=(len(PAUSE), 7))
 
     @posix_only
     def test_an_enter_typed_before_the_program_starts_clears_the_window(self):
