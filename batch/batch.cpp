@@ -305,9 +305,9 @@ public:
     {
         // Passed over, or on as it is read, without being held; it ends a
         // wait for the decimal mark, being longer than the wait may be.
-        if (first && !waiting_.empty())
-            end_wait(0, 0, out, messages);
         if (first) {
+            if (!waiting_.empty())
+                end_wait(0, 0, out, messages);
             pending_ = table::too_long(number, format_, input_, settings_);
             // An input refused as a whole has said so once.
             if (!format_.refused)
@@ -339,7 +339,6 @@ public:
     }
 
 private:
-    // A line that waits for the decimal mark.
     // A line that waits for the decimal mark: where it is in waited_text_.
     // The lines are kept together, not each in a string of its own, which
     // for many short lines would cost several times their bytes.
@@ -507,6 +506,8 @@ int run(const char* program, const std::vector<std::string>& inputs, const table
     bool ended = false;
     const std::vector<std::string> standard_input{"-"};
     for (const std::string& name : inputs.empty() ? standard_input : inputs) {
+        // Standard input is named by none.
+        const std::string_view input = name == "-" ? std::string_view() : std::string_view(name);
         const int descriptor = open_source(name);
         if (descriptor < 0) {
             diagnostics::complain_of(program,
@@ -516,16 +517,12 @@ int run(const char* program, const std::vector<std::string>& inputs, const table
         }
         // As cat refuses it: the output would never end.
         if (is_output(descriptor)) {
-            diagnostics::complain(program,
-                                  "cannot read " + shown_name(name == "-" ? std::string_view() : name) +
-                                      ": input file is output file");
+            diagnostics::complain(program, "cannot read " + shown_name(input) + ": input file is output file");
             close_source(descriptor);
             good = false;
             continue;
         }
-        good = read_input(program, name == "-" ? std::string_view() : std::string_view(name), descriptor, settings,
-                          jobs, output, written, ended) &&
-            good;
+        good = read_input(program, input, descriptor, settings, jobs, output, written, ended) && good;
         close_source(descriptor);
         if (!written || ended)
             break;

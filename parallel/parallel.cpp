@@ -68,6 +68,12 @@ constexpr std::size_t most_read_bytes = 0;
 // Whether a test's shortage is heard: in the test build alone.
 constexpr bool hears_shortage = most_chunk_lines > 0;
 
+// Returns whether a test's shortage refuses what, where one is heard.
+bool refused(shortage* short_of, shortage::need what)
+{
+    return hears_shortage && short_of != nullptr && !short_of->grants(what);
+}
+
 constexpr std::size_t npos = std::string_view::npos;
 
 // Whole records of the input, the numbers of the first of them, and what
@@ -153,7 +159,7 @@ template <class judging> void whole_lines(chunk& chunk, shortage* short_of, unsi
     const std::size_t messages = chunk.messages.size();
     unsigned long lines = chunk.next;
     try {
-        if (hears_shortage && short_of != nullptr && !short_of->grants(shortage::need::judging))
+        if (refused(short_of, shortage::need::judging))
             throw std::bad_alloc();
         step(lines);
     } catch (...) {
@@ -541,8 +547,7 @@ std::size_t engine::cut_chunk(std::string_view held, bool at_end, bool& full, st
     // at the output's bound for each would cost far more than the chunk.
     const std::size_t within = most_chunk_lines > 0
         ? std::min(held.size(), chunk_bytes)
-        : std::min(output_within(held.substr(0, chunk_bytes), most_added_, ends_.cr),
-                   std::min(held.size(), chunk_bytes));
+        : output_within(held.substr(0, chunk_bytes), most_added_, ends_.cr);
     full = held.size() >= chunk_bytes || within < held.size();
     // Quotes past within are no chunk's business: a record whose first line
     // ends there is not in it.
@@ -826,7 +831,7 @@ void engine::start_workers()
     unsigned ready = 0;
     try {
         for (; ready < jobs_; ++ready) {
-            if (hears_shortage && short_of_ != nullptr && !short_of_->grants(shortage::need::chunks))
+            if (refused(short_of_, shortage::need::chunks))
                 break;
             while (slots_.size() < (ready + 1) * chunks_per_job)
                 slots_.emplace_back();
@@ -838,7 +843,7 @@ void engine::start_workers()
                 // judged here, from its text.
                 if (i < put_ - written_)
                     made.text = std::string_view(made.storage.data(), made.text.size());
-                if (hears_shortage && short_of_ != nullptr && !short_of_->grants(shortage::need::output))
+                if (refused(short_of_, shortage::need::output))
                     throw std::bad_alloc();
                 made.out.reserve(output_bytes);
             }
@@ -846,7 +851,7 @@ void engine::start_workers()
     } catch (const std::bad_alloc&) {
     }
     for (unsigned i = 0; i < ready; ++i) {
-        if (hears_shortage && short_of_ != nullptr && !short_of_->grants(shortage::need::thread))
+        if (refused(short_of_, shortage::need::thread))
             break;
         workers_.emplace_back();
         if (!workers_.back().start(worker_body, this, stack_bytes)) {
