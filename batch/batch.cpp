@@ -309,9 +309,7 @@ public:
             if (!waiting_.empty())
                 end_wait(0, 0, out, messages);
             pending_ = table::too_long(number, format_, input_, settings_);
-            // An input refused as a whole has said so once.
-            if (!format_.refused)
-                complain(pending_.message, messages);
+            complain(pending_.message, messages);
         }
         if (settings_.append)
             out.append(piece);
@@ -361,12 +359,10 @@ private:
         }
         if (waiting_.empty()) {
             wait_start_ = format_;
-            waited_bytes_ = 0;
             unclear_.clear();
         }
         waiting_.push_back({waited_text_.size(), line.size(), number});
         waited_text_.append(line);
-        waited_bytes_ += line.size() + 1;
         if (unclear_.empty() && !verdict.unclear.empty()) {
             unclear_ = verdict.unclear;
             unclear_line_ = number;
@@ -374,7 +370,7 @@ private:
         format_ = verdict.next;
         if (format_.mark != 0)
             end_wait(format_.mark, format_.mark_line, out, messages);
-        else if (waited_bytes_ >= table::hold_limit)
+        else if (waited_text_.size() + waiting_.size() >= table::hold_limit) // with their line ends
             end_wait(0, 0, out, messages);
     }
 
@@ -448,7 +444,6 @@ private:
     std::vector<waiting_line> waiting_; // the lines that wait for the decimal mark, in order
     std::string waited_text_; // their bytes, one after another
     table::format wait_start_; // the format before the first of them
-    std::size_t waited_bytes_ = 0;
     std::string unclear_; // the first number among them that could be grouped
     unsigned long unclear_line_ = 0;
     table::quick_plan plan_; // how lines are judged quickly once the format is settled

@@ -675,6 +675,9 @@ verdict too_long(unsigned long number, const format& format, std::string_view in
     verdict verdict;
     verdict.next = format;
     refuse(verdict, settings, input, number, "longer than " + std::to_string(line_limit) + " bytes");
+    // An input refused as a whole has said so once.
+    if (format.refused)
+        verdict.message.clear();
     return verdict;
 }
 

@@ -247,8 +247,9 @@ format after_wait(const format& format, char mark, unsigned long mark_line, std:
                   unsigned long unclear_line, std::string_view input, std::string& message);
 
 // The verdict on line `number` of `input` when it is longer than
-// `line_limit` bytes: an empty result, and a message; its next is `format`,
-// which such a line leaves as it is.
+// `line_limit` bytes: an empty result, and a message, but none in an input
+// refused as a whole; its next is `format`, which such a line leaves as it
+// is.
 verdict too_long(unsigned long number, const format& format, std::string_view input, const settings& settings);
 
 // The place of line `number` of `input` in a message: "input:number:", or
