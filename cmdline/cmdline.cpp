@@ -310,13 +310,7 @@ unsigned default_jobs()
 int answer(const command& command, const char* program, std::string_view help)
 {
     if (command.run == mode::mistake) {
-        // Appended to, not a literal plus a string, which g++ for 32-bit
-        // Windows takes for an overlapping copy.
-        const auto quoted = [](std::string_view text) {
-            std::string shown(1, '\'');
-            return shown.append(diagnostics::printable(text, diagnostics::shown_bytes)).append(1, '\'');
-        };
-        const std::string named = quoted(command.named), option = quoted(command.option);
+        const std::string named = diagnostics::quoted(command.named), option = diagnostics::quoted(command.option);
         std::string message;
         switch (command.mistake) {
         case fault::unknown_option:

@@ -68,6 +68,14 @@ void append_message(std::string& out, std::string_view program, std::string_view
     out.append(program).append(": ").append(message).append("\n");
 }
 
+std::string quoted(std::string_view text)
+{
+    // Appended to, not a literal plus a string, which g++ for 32-bit
+    // Windows takes for an overlapping copy.
+    std::string shown(1, '\'');
+    return shown.append(printable(text, shown_bytes)).append(1, '\'');
+}
+
 void complain(std::string_view program, std::string_view message)
 {
     std::string line;

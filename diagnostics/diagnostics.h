@@ -26,6 +26,10 @@ constexpr std::size_t shown_bytes = 80;
 // that does not fit whole, and "..." marks a cut.
 std::string printable(std::string_view text, std::size_t limit);
 
+// Returns `text` as `printable` shows it, at most `shown_bytes` of it, in
+// single quotes: a field or an argument named in a message.
+std::string quoted(std::string_view text);
+
 // Appends the line standard error shows for `message`: `program`, ": ",
 // `message` and a newline. Every message is written in this form.
 void append_message(std::string& out, std::string_view program, std::string_view message);

@@ -155,9 +155,7 @@ std::size_t record_size(std::string_view text, char separator, bool at_end, std:
     std::size_t fallback = end;
     // The next quote on the line being read: one on a later line matters
     // only once a quoted field spans to it, and may be far off.
-    const auto next_quote = [&](std::size_t from) {
-        return within.substr(0, end == npos ? within.size() : end).find('"', from);
-    };
+    const auto next_quote = [&](std::size_t from) { return within.substr(0, end).find('"', from); };
     // The record ends with the line being read, which may go past within.
     const auto line_done = [&]() {
         if (end != npos)

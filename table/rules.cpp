@@ -21,6 +21,7 @@ namespace {
 
 using detail::is_blank;
 using detail::write_result;
+using diagnostics::quoted;
 using diagnostics::shown_bytes;
 
 // Whether line holds nothing but blanks and separators: separator, or where
@@ -151,23 +152,16 @@ void put_rule(verdict& verdict, std::string_view line, const settings& settings)
 }
 
 // Ends a verdict that gives no result: the separator in append mode, and the
-// newline; and the message.
+// newline; and the message, but none in an input refused as a whole, which
+// has said so once.
 void refuse(verdict& verdict, const settings& settings, std::string_view input, unsigned long number,
             const std::string& what)
 {
     verdict.tail_size = 0;
     open_last_field(verdict, settings);
     end_tail(verdict);
-    verdict.message = place(input, number) + " " + what;
-}
-
-// Returns field text shown safely in quotes, for a message.
-std::string quoted(std::string_view text)
-{
-    // Appended to, not a literal plus a string, which g++ for 32-bit
-    // Windows takes for an overlapping copy.
-    std::string shown(1, '\'');
-    return shown.append(diagnostics::printable(text, shown_bytes)).append(1, '\'');
+    if (!verdict.next.refused)
+        verdict.message = place(input, number) + " " + what;
 }
 
 // The message for a field that is no number.
@@ -360,8 +354,8 @@ std::string beyond_fields(std::size_t needed, const char* what, std::size_t coun
 void refuse_input(verdict& verdict, const settings& settings, std::string_view input, unsigned long number,
                   const std::string& what)
 {
-    verdict.next.refused = true;
     refuse(verdict, settings, input, number, what);
+    verdict.next.refused = true;
 }
 
 // Finds the fields that the command line names in the header line text,
@@ -509,9 +503,6 @@ void decide(verdict& verdict, std::string_view line, unsigned long number, const
         if (format.outer_pipes && settings.append)
             verdict.kept = closing_pipe(line);
         refuse(verdict, settings, input, number, "line holds a NUL byte");
-        // An input refused as a whole has said so once.
-        if (format.refused)
-            verdict.message.clear();
         return;
     }
 
@@ -543,7 +534,6 @@ void decide(verdict& verdict, std::string_view line, unsigned long number, const
     verdict.next.begun = true;
     if (format.refused) {
         refuse(verdict, settings, input, number, "");
-        verdict.message.clear();
         return;
     }
     if (first && separator != ';' && verdict.next.mark == 0)
@@ -675,9 +665,6 @@ verdict too_long(unsigned long number, const format& format, std::string_view in
     verdict verdict;
     verdict.next = format;
     refuse(verdict, settings, input, number, "longer than " + std::to_string(line_limit) + " bytes");
-    // An input refused as a whole has said so once.
-    if (format.refused)
-        verdict.message.clear();
     return verdict;
 }
 
