@@ -344,6 +344,10 @@ private:
     unsigned long written_ = 0;
     bool tried_ = false; // whether the workers were started, or could not be, since the start was last settled
     bool judge_all_ = false; // whether every chunk put is to be judged here, the start having settled again
+    // Whether the one chunk put before the workers start is still where it
+    // was read, in buffer_: where they cannot start, it is judged there, as
+    // one job judges it, with no copy of its own to make room for.
+    bool in_buffer_ = false;
     std::string out_now_; // what the calling thread's own judging gave
     std::string messages_now_;
 
@@ -429,6 +433,14 @@ bool engine::read()
             return false;
     }
     if (ready < 0)
+        return false;
+    // More input has come after the first chunk: the workers start, or the
+    // chunk is judged where it is before the buffer moves under it.
+    if (in_buffer_)
+        start_workers();
+    if (in_buffer_)
+        write_until(put_);
+    if (!outcome_.written)
         return false;
     // Room from end_ on, once what is left is moved to the front.
     if (begin_ > 0) {
@@ -669,7 +681,11 @@ void engine::put_chunk(std::size_t size, std::size_t quote)
         return;
     after_cr_ = ends_.cr && text.back() == '\r';
     chunk& next = slot(put_);
-    if (begin_ == 0 && end_ - size <= size) {
+    in_buffer_ = workers_.empty() && put_ == written_;
+    if (in_buffer_) {
+        next.text = text;
+        begin_ += size;
+    } else if (begin_ == 0 && end_ - size <= size) {
         // The buffer becomes the chunk's, and the slot's old storage the
         // buffer, with the rest of what was read; never made smaller than it
         // is, as read would zero it again as it grew. Only where the rest is
@@ -683,7 +699,8 @@ void engine::put_chunk(std::size_t size, std::size_t quote)
         next.storage.assign(text);
         begin_ += size;
     }
-    next.text = std::string_view(next.storage.data(), size);
+    if (!in_buffer_)
+        next.text = std::string_view(next.storage.data(), size);
     next.judged = 0;
     next.next = next.first = line_;
     next.quote = next.first_quote = quote;
@@ -723,6 +740,7 @@ void engine::write_until(unsigned long until)
         }
         finish_here(next);
         ++written_;
+        in_buffer_ = false;
     }
     if (judge_all_ && written_ == put_) {
         // Made again as the workers start again.
@@ -841,7 +859,7 @@ void engine::start_workers()
                 // A chunk put before keeps its text where its storage went,
                 // at once: where there is no room for its output, it is
                 // judged here, from its text.
-                if (i < put_ - written_)
+                if (i < put_ - written_ && !in_buffer_)
                     made.text = std::string_view(made.storage.data(), made.text.size());
                 if (refused(short_of_, shortage::need::output))
                     throw std::bad_alloc();
@@ -860,6 +878,19 @@ void engine::start_workers()
         }
     }
     keep_slots(workers_.empty() ? 1 : workers_.size() * chunks_per_job);
+    if (!in_buffer_)
+        return;
+    chunk& first = slots_[0];
+    if (!workers_.empty()) {
+        // The buffer is to move: the chunk takes its own room, made above.
+        first.storage.assign(first.text);
+        first.text = std::string_view(first.storage.data(), first.text.size());
+        in_buffer_ = false;
+    } else {
+        // Judged in the buffer, as one job would, in no more memory.
+        std::string().swap(first.storage);
+        std::string().swap(first.out);
+    }
 }
 
 void engine::keep_slots(std::size_t count)
