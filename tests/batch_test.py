@@ -1009,6 +1009,23 @@ class Streams(unittest.TestCase):
                                    [line] + [b"1" * 1000000] * megabytes + [b"\n", line], result)
                     self.assertLess(long - short, 4 * 1024, f"{short} kB for short lines, {long} kB with a long one")
 
+def interpreted(program):
+    """Whether program is an ELF file that names a program interpreter, the
+    loader of the shared libraries it is linked to."""
+    with open(program, "rb") as f:
+        header = f.read(64)
+        if header[:4] != b"\x7fELF" or header[4] != 2:
+            return False
+        # ELF64: where the program headers start, their size and count.
+        (table,) = struct.unpack_from("<Q", header, 32)
+        size, count = struct.unpack_from("<HH", header, 54)
+        for i in range(count):
+            f.seek(table + i * size)
+            if struct.unpack("<I", f.read(4))[0] == 3:  # PT_INTERP
+                return True
+    return False
+
+
 def catalogue(lines, seed, separator=",", records=None):
     """A large generated input for skyrend with every kind of line spread
     through it: a header, good lines, bad lines, comments, blank lines, CR-LF
@@ -1228,12 +1245,23 @@ class Jobs(unittest.TestCase):
         least = self.least_limit(lambda limit: one_job(limit).stdout == whole.stdout, 1000, 12000)
         for offset in (-50, -25, 0, 25, 50, 100, 150, 200, 300, 2500, 2525, 2550, 3850, 3875, 3900):
             one = one_job(least + offset)
+            went_on = (one.returncode, one.stdout, one.stderr) == (whole.returncode, whole.stdout, whole.stderr)
             for jobs in ("2", "3", "8", "64"):
                 with self.subTest(limit=least + offset, jobs=jobs):
                     done = self.limited(least + offset, command + ["-j", jobs], data)
-                    self.assertEqual(done.returncode, one.returncode, done.stderr[-300:])
-                    self.assertTrue(done.stdout == one.stdout, "standard output differs")
-                    self.assertTrue(done.stderr == one.stderr, "standard error differs")
+                    if went_on or done.stdout == whole.stdout:
+                        self.assertEqual(done.returncode, whole.returncode, done.stderr[-300:])
+                        self.assertTrue(done.stdout == whole.stdout, "standard output differs")
+                        self.assertTrue(done.stderr == whole.stderr, "standard error differs")
+                        continue
+                    # Where one job cannot go on either, the line each stops
+                    # at may differ, at the edge of what the start-up left;
+                    # each writes every line it judged, and says so.
+                    said, _, last = done.stderr[:-1].rpartition(b"\n")
+                    self.assertEqual(done.returncode, 1, done.stderr[-300:])
+                    self.assertRegex(last, rb"\Askyrend: (line \d+: )?not enough memory to go on\Z")
+                    self.assertTrue(whole.stdout.startswith(done.stdout), "standard output is not a start of it")
+                    self.assertTrue(whole.stderr.startswith(said), "standard error is not a start of it")
 
     @unittest.skipIf(WINDOWS or SANITIZED or JOBS,
                      "a limit on address space set by ulimit -v, on POSIX; a sanitizer's shadow memory is beyond any")
@@ -1261,7 +1289,9 @@ class Jobs(unittest.TestCase):
                         said.add(limit)
                         self.assertEqual(done.returncode, 1, done.stderr[-300:])
                         self.assertRegex(done.stderr, rb"\A" + name + rb": (line \d+: )?not enough memory to go on\n\Z")
-                if what != "--help":
+                # A program linked to shared libraries needs more for its
+                # start than for its work: the loader fails first.
+                if what != "--help" and not interpreted(program):
                     self.assertTrue(said, "no limit too low")
 
     @unittest.skipIf(WINDOWS or JOBS or not os.path.exists("/proc/self/status"),
