@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <limits>
 #include <string>
@@ -263,6 +265,19 @@ int finish(std::string_view program)
         status = 1;
     }
     return status;
+}
+
+int out_of_memory(std::string_view program)
+{
+    // Put together where it stands: the heap may have nothing left.
+    constexpr std::string_view said = ": not enough memory to go on\n";
+    char line[128];
+    const std::size_t size = std::min(program.size(), sizeof line - said.size());
+    std::memcpy(line, program.data(), size);
+    std::memcpy(line + size, said.data(), said.size());
+    std::fwrite(line, 1, size + said.size(), stderr);
+    std::fflush(stderr);
+    return 1;
 }
 
 }

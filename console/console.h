@@ -71,6 +71,11 @@ void clear_window();
 // `program` and what failed.
 int finish(std::string_view program);
 
+// Writes that `program` has not enough memory to go on, one line on
+// standard error in the programs' style, and returns the exit status 1:
+// for a program whose memory ran out, so it needs none to say so.
+int out_of_memory(std::string_view program);
+
 }
 
 #endif

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <iostream>
+#include <new>
 #include <string_view>
 
 #include "batch.h"
@@ -119,7 +120,7 @@ constexpr std::array<table::calculation, 3> computed{
 }
 
 int main(int argc, char** argv)
-{
+try {
     const cmdline::command command = cmdline::parse(
         cmdline::arguments(argc, argv),
         {{3, "the choice and the two inputs"},
@@ -176,4 +177,7 @@ int main(int argc, char** argv)
         }
         console::write("\n\n");
     }
+} catch (const std::bad_alloc&) {
+    // Anywhere, from setting up the streams to a line of the dialogue.
+    return console::out_of_memory("pacewell");
 }

@@ -279,6 +279,9 @@ private:
     void write_until(unsigned long until);
     // Finishes judging a chunk here and writes it.
     void finish_here(chunk& chunk);
+    // One step of finish_here: writes what chunk holds and judges more of
+    // it; false once it is all out, or a write failed.
+    bool finish_part(chunk& chunk);
     // Hands the records of chunk from where it stands to settle, until the
     // start is settled or its output is full.
     void settle_part(chunk& chunk);
@@ -293,6 +296,11 @@ private:
     // Writes, once memory ran out on this thread, every line judged before
     // the first one that is not, and says where that is.
     void out_of_memory();
+    // Where the calling thread ran short of memory while the workers hold
+    // theirs: stops them for good and lets go of every slot's room but the
+    // chunks still to be written, so that the work goes on as one job.
+    // Returns false where there was nothing to give back.
+    bool give_back();
     chunk& slot(unsigned long number)
     {
         return slots_[(number - base_) % slots_.size()];
@@ -344,6 +352,11 @@ private:
     unsigned long written_ = 0;
     bool tried_ = false; // whether the workers were started, or could not be, since the start was last settled
     bool judge_all_ = false; // whether every chunk put is to be judged here, the start having settled again
+    // Whether the one chunk put before the workers start is still where it
+    // was read, in buffer_: where they cannot start, it is judged there, as
+    // one job judges it, with no copy of its own to make room for.
+    bool in_buffer_ = false;
+    bool alone_ = false; // whether the workers gave their memory back, and start no more
     std::string out_now_; // what the calling thread's own judging gave
     std::string messages_now_;
 
@@ -389,12 +402,21 @@ template <class calling> void engine::here(calling call)
 {
     const std::size_t out = out_now_.size();
     const std::size_t messages = messages_now_.size();
-    try {
-        call(out_now_, messages_now_);
-    } catch (...) {
-        out_now_.resize(out);
-        messages_now_.resize(messages);
-        throw;
+    for (;;) {
+        try {
+            call(out_now_, messages_now_);
+            return;
+        } catch (const std::bad_alloc&) {
+            out_now_.resize(out);
+            messages_now_.resize(messages);
+            // Once settled, a line taken again gives what it gave.
+            if (!settled_ || !give_back())
+                throw;
+        } catch (...) {
+            out_now_.resize(out);
+            messages_now_.resize(messages);
+            throw;
+        }
     }
 }
 
@@ -429,6 +451,14 @@ bool engine::read()
             return false;
     }
     if (ready < 0)
+        return false;
+    // More input has come after the first chunk: the workers start, or the
+    // chunk is judged where it is before the buffer moves under it.
+    if (in_buffer_)
+        start_workers();
+    if (in_buffer_)
+        write_until(put_);
+    if (!outcome_.written)
         return false;
     // Room from end_ on, once what is left is moved to the front.
     if (begin_ > 0) {
@@ -634,10 +664,10 @@ void engine::put_chunk(std::size_t size, std::size_t quote)
     if (!write(out_now_, messages_now_))
         return;
     // The workers start with the second chunk of an input.
-    if (jobs_ > 1 && !tried_ && put_ > written_)
+    if (jobs_ > 1 && !tried_ && !alone_ && put_ > written_)
         start_workers();
     const std::string_view text(buffer_.data() + begin_, size);
-    if (workers_.empty() && (jobs_ == 1 || tried_)) {
+    if (workers_.empty() && (jobs_ == 1 || tried_ || alone_)) {
         // Judged at once, where it is, after any chunk put before.
         write_until(put_);
         if (!outcome_.written || !settled_)
@@ -669,7 +699,11 @@ void engine::put_chunk(std::size_t size, std::size_t quote)
         return;
     after_cr_ = ends_.cr && text.back() == '\r';
     chunk& next = slot(put_);
-    if (begin_ == 0 && end_ - size <= size) {
+    in_buffer_ = workers_.empty() && put_ == written_;
+    if (in_buffer_) {
+        next.text = text;
+        begin_ += size;
+    } else if (begin_ == 0 && end_ - size <= size) {
         // The buffer becomes the chunk's, and the slot's old storage the
         // buffer, with the rest of what was read; never made smaller than it
         // is, as read would zero it again as it grew. Only where the rest is
@@ -683,7 +717,8 @@ void engine::put_chunk(std::size_t size, std::size_t quote)
         next.storage.assign(text);
         begin_ += size;
     }
-    next.text = std::string_view(next.storage.data(), size);
+    if (!in_buffer_)
+        next.text = std::string_view(next.storage.data(), size);
     next.judged = 0;
     next.next = next.first = line_;
     next.quote = next.first_quote = quote;
@@ -723,6 +758,7 @@ void engine::write_until(unsigned long until)
         }
         finish_here(next);
         ++written_;
+        in_buffer_ = false;
     }
     if (judge_all_ && written_ == put_) {
         // Made again as the workers start again.
@@ -730,32 +766,52 @@ void engine::write_until(unsigned long until)
         keep_slots(1);
         base_ = put_;
     }
+    if (alone_ && written_ == put_ && (slots_.size() > 1 || slots_[0].storage.capacity() > 0)) {
+        // One job judges in the buffer, with no room of a chunk's own.
+        keep_slots(1);
+        base_ = put_;
+        std::string().swap(slots_[0].storage);
+    }
 }
 
 void engine::finish_here(chunk& chunk)
 {
     for (;;) {
-        if (!write(chunk.out, chunk.messages) || chunk.judged == chunk.text.size())
-            return;
-        if (chunk.declined)
-            unsettle(chunk);
-        if (!settled_)
-            settle_part(chunk);
-        else
-            judge_part(work_, ends_, chunk, longest_, short_of_);
-        if (chunk.declined || chunk.judged == chunk.text.size() ||
-            chunk.out.size() + chunk.messages.size() >= output_bytes)
-            continue;
-        const std::size_t end = std::min(ends_.find(chunk.text, chunk.judged), chunk.text.size());
-        if (end - chunk.judged > longest_) {
-            // Held whole since it fitted in the chunk, and taken whole.
-            whole_lines(chunk, nullptr, chunk.next, [&](unsigned long& lines) {
-                work_.long_line(chunk.text.substr(chunk.judged, end - chunk.judged), lines++, true, true, chunk.out,
-                                chunk.messages);
-            });
-            chunk.judged = line_ends::past(chunk.text, end);
+        try {
+            if (!finish_part(chunk))
+                return;
+        } catch (const std::bad_alloc&) {
+            // What failed took back what it gave, and is judged again; once
+            // settled, the lines give the same.
+            if (!settled_ || !give_back())
+                throw;
         }
     }
+}
+
+bool engine::finish_part(chunk& chunk)
+{
+    if (!write(chunk.out, chunk.messages) || chunk.judged == chunk.text.size())
+        return false;
+    if (chunk.declined)
+        unsettle(chunk);
+    if (!settled_)
+        settle_part(chunk);
+    else
+        judge_part(work_, ends_, chunk, longest_, short_of_);
+    if (chunk.declined || chunk.judged == chunk.text.size() ||
+        chunk.out.size() + chunk.messages.size() >= output_bytes)
+        return true;
+    const std::size_t end = std::min(ends_.find(chunk.text, chunk.judged), chunk.text.size());
+    if (end - chunk.judged > longest_) {
+        // Held whole since it fitted in the chunk, and taken whole.
+        whole_lines(chunk, nullptr, chunk.next, [&](unsigned long& lines) {
+            work_.long_line(chunk.text.substr(chunk.judged, end - chunk.judged), lines++, true, true, chunk.out,
+                            chunk.messages);
+        });
+        chunk.judged = line_ends::past(chunk.text, end);
+    }
+    return true;
 }
 
 void engine::settle_part(chunk& chunk)
@@ -816,6 +872,29 @@ bool engine::write(std::string& text, std::string& messages)
     return outcome_.written;
 }
 
+bool engine::give_back()
+{
+    if (alone_ || (workers_.empty() && slots_.size() <= 1))
+        return false;
+    alone_ = true;
+    stop_workers();
+    // The chunks from written_ to put_ fill the slots in turn from
+    // written_'s; every other slot is free.
+    const std::size_t count = slots_.size();
+    const std::size_t first = (written_ - base_) % count;
+    for (std::size_t i = 0; i < count; ++i) {
+        chunk& held = slots_[i];
+        const bool waiting = (i + count - first) % count < put_ - written_;
+        if (!waiting) {
+            std::string().swap(held.storage);
+            std::string().swap(held.messages);
+        }
+        if (!waiting || (held.judged == 0 && held.out.empty()))
+            std::string().swap(held.out);
+    }
+    return true;
+}
+
 void engine::start_workers()
 {
     tried_ = true;
@@ -841,7 +920,7 @@ void engine::start_workers()
                 // A chunk put before keeps its text where its storage went,
                 // at once: where there is no room for its output, it is
                 // judged here, from its text.
-                if (i < put_ - written_)
+                if (i < put_ - written_ && !in_buffer_)
                     made.text = std::string_view(made.storage.data(), made.text.size());
                 if (refused(short_of_, shortage::need::output))
                     throw std::bad_alloc();
@@ -860,6 +939,22 @@ void engine::start_workers()
         }
     }
     keep_slots(workers_.empty() ? 1 : workers_.size() * chunks_per_job);
+    chunk& first = slots_[0];
+    if (in_buffer_ && workers_.empty()) {
+        // Judged in the buffer, as one job would, in no more memory.
+        std::string().swap(first.storage);
+        std::string().swap(first.out);
+    } else if (in_buffer_) {
+        // The buffer is to move: the chunk takes its own room, made above.
+        first.storage.assign(first.text);
+        first.text = std::string_view(first.storage.data(), first.text.size());
+        in_buffer_ = false;
+    }
+    // What was put is the workers' from now on.
+    if (!workers_.empty() && put_ > written_) {
+        published_ = put_;
+        idle_.wake(false);
+    }
 }
 
 void engine::keep_slots(std::size_t count)

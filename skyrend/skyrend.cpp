@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iostream>
+#include <new>
 #include <string_view>
 
 #include "batch.h"
@@ -91,7 +92,7 @@ constexpr table::calculation escape_velocities = table::calculation_of<escape_ve
 }
 
 int main(int argc, char** argv)
-{
+try {
     const cmdline::command command = cmdline::parse(cmdline::arguments(argc, argv),
                                                     {{2, "the mass and the radius"}});
     if (command.run != cmdline::mode::dialogue && command.run != cmdline::mode::batch)
@@ -122,4 +123,7 @@ int main(int argc, char** argv)
         if (console::pause("Press enter to recalculate."))
             console::clear_window();
     }
+} catch (const std::bad_alloc&) {
+    // Anywhere, from setting up the streams to a line of the dialogue.
+    return console::out_of_memory("skyrend");
 }

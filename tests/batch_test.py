@@ -1009,6 +1009,23 @@ class Streams(unittest.TestCase):
                                    [line] + [b"1" * 1000000] * megabytes + [b"\n", line], result)
                     self.assertLess(long - short, 4 * 1024, f"{short} kB for short lines, {long} kB with a long one")
 
+def interpreted(program):
+    """Whether program is an ELF file that names a program interpreter, the
+    loader of the shared libraries it is linked to."""
+    with open(program, "rb") as f:
+        header = f.read(64)
+        if header[:4] != b"\x7fELF" or header[4] != 2:
+            return False
+        # ELF64: where the program headers start, their size and count.
+        (table,) = struct.unpack_from("<Q", header, 32)
+        size, count = struct.unpack_from("<HH", header, 54)
+        for i in range(count):
+            f.seek(table + i * size)
+            if struct.unpack("<I", f.read(4))[0] == 3:  # PT_INTERP
+                return True
+    return False
+
+
 def catalogue(lines, seed, separator=",", records=None):
     """A large generated input for skyrend with every kind of line spread
     through it: a header, good lines, bad lines, comments, blank lines, CR-LF
@@ -1185,6 +1202,97 @@ class Jobs(unittest.TestCase):
                     self.assertEqual(done.returncode, one.returncode, done.stderr[-300:])
                     self.assertTrue(done.stdout == one.stdout, "standard output differs")
                     self.assertTrue(done.stderr == one.stderr, "standard error differs")
+
+    @staticmethod
+    def limited(limit, command, data=None):
+        """Runs command with its address space limited to limit kB, data on
+        its standard input, and returns what it did."""
+        return subprocess.run(["sh", "-c", 'ulimit -v "$0" && exec "$@"', str(limit)] + command, input=data,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True, timeout=120)
+
+    @staticmethod
+    def least_limit(works, low, high, step=25):
+        """The least limit in kB, to within step, between low, where works
+        fails, and high, where it holds."""
+        while high - low > step:
+            middle = (low + high) // 2
+            if works(middle):
+                high = middle
+            else:
+                low = middle
+        return high
+
+    @unittest.skipIf(WINDOWS or SANITIZED,
+                     "a limit on address space set by ulimit -v, on POSIX; a sanitizer's shadow memory is beyond any")
+    def test_near_what_one_job_needs_any_jobs_write_what_one_job_writes(self):
+        # Around the least limit under which one job writes every line, read
+        # from a pipe: there, several jobs have no room for their workers,
+        # and must write what one job writes at the same limit, every line or
+        # as far as it gets, with its message and status; above it, where the
+        # workers' room leaves the calling thread short, likewise.
+        with open(os.path.join(self.folder, "catalogue.csv"), "wb") as f:
+            f.write(catalogue(30000 if JOBS else 200000, 13))
+        with open(os.path.join(self.folder, "catalogue.csv"), "rb") as f:
+            data = f.read()
+        command = argv(SKYREND) + ["--batch"]
+        whole = subprocess.run(command + ["-j", "1"], input=data, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               start_new_session=True, timeout=120)
+        self.assertEqual(whole.returncode, 1)
+
+        def one_job(limit):
+            return self.limited(limit, command + ["-j", "1"], data)
+
+        least = self.least_limit(lambda limit: one_job(limit).stdout == whole.stdout, 1000, 12000)
+        for offset in (-50, -25, 0, 25, 50, 100, 150, 200, 300, 2500, 2525, 2550, 3850, 3875, 3900):
+            one = one_job(least + offset)
+            went_on = (one.returncode, one.stdout, one.stderr) == (whole.returncode, whole.stdout, whole.stderr)
+            for jobs in ("2", "3", "8", "64"):
+                with self.subTest(limit=least + offset, jobs=jobs):
+                    done = self.limited(least + offset, command + ["-j", jobs], data)
+                    if went_on or done.stdout == whole.stdout:
+                        self.assertEqual(done.returncode, whole.returncode, done.stderr[-300:])
+                        self.assertTrue(done.stdout == whole.stdout, "standard output differs")
+                        self.assertTrue(done.stderr == whole.stderr, "standard error differs")
+                        continue
+                    # Where one job cannot go on either, the line each stops
+                    # at may differ, at the edge of what the start-up left;
+                    # each writes every line it judged, and says so.
+                    said, _, last = done.stderr[:-1].rpartition(b"\n")
+                    self.assertEqual(done.returncode, 1, done.stderr[-300:])
+                    self.assertRegex(last, rb"\Askyrend: (line \d+: )?not enough memory to go on\Z")
+                    self.assertTrue(whole.stdout.startswith(done.stdout), "standard output is not a start of it")
+                    self.assertTrue(whole.stderr.startswith(said), "standard error is not a start of it")
+
+    @unittest.skipIf(WINDOWS or SANITIZED or JOBS,
+                     "a limit on address space set by ulimit -v, on POSIX; a sanitizer's shadow memory is beyond any")
+    def test_with_too_little_memory_to_go_on_a_program_says_so(self):
+        # From the least limit under which the program starts at all (below
+        # it the C library's start, before any of the program's code, fails)
+        # to where it has room for everything: the dialogue, --help and
+        # batch mode each do their work, or say they have not enough memory
+        # in one line, with status 1; never an abort or another signal.
+        for program, name, dialogue in ((SKYREND, b"skyrend", b"5.972e24 6371\n"), (PACEWELL, b"pacewell", b"2 3 4\n")):
+            runs = (("dialogue", [], dialogue), ("--help", ["--help"], b""), ("batch", ["--batch"], b"1,2\n2,3\n"),
+                    ("batch, 8 jobs", ["--batch", "-j", "8"], b"1,2\n2,3\n"))
+            starts = self.least_limit(lambda limit: self.limited(limit, argv(program) + ["--version"]).returncode == 0,
+                                      500, 12000)
+            for what, options, data in runs:
+                whole = subprocess.run(argv(program) + options, input=data, stdout=subprocess.PIPE,
+                                       stderr=subprocess.PIPE, start_new_session=True, timeout=60)
+                said = set()
+                for limit in range(starts, starts + 600, 10):
+                    with self.subTest(program=name, run=what, limit=limit):
+                        done = self.limited(limit, argv(program) + options, data)
+                        if done.returncode == whole.returncode and done.stdout == whole.stdout:
+                            self.assertEqual(done.stderr, whole.stderr)
+                            continue
+                        said.add(limit)
+                        self.assertEqual(done.returncode, 1, done.stderr[-300:])
+                        self.assertRegex(done.stderr, rb"\A" + name + rb": (line \d+: )?not enough memory to go on\n\Z")
+                # A program linked to shared libraries needs more for its
+                # start than for its work: the loader fails first.
+                if what != "--help" and not interpreted(program):
+                    self.assertTrue(said, "no limit too low")
 
     @unittest.skipIf(WINDOWS or JOBS or not os.path.exists("/proc/self/status"),
                      "threads counted in Linux /proc, with chunks of full size")

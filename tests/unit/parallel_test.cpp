@@ -699,6 +699,9 @@ TEST(Shortage, WhatOneJobWritesWhateverThreadsAndMemoryCanBeHad)
         unsigned chunks;
         std::function<bool(unsigned long)> worker_fails;
         std::size_t most_threads; // judging lines, the calling thread's included
+        // The calling thread's memory: where it runs short while the
+        // workers hold theirs, they give it back and one job goes on.
+        std::function<bool(unsigned long)> caller_fails = [](unsigned long) { return false; };
     };
     const auto never = [](unsigned long) { return false; };
     const std::vector<ration> rations = {
@@ -708,6 +711,8 @@ TEST(Shortage, WhatOneJobWritesWhateverThreadsAndMemoryCanBeHad)
         {"the chunks of three workers", ~0U, 3, never, 4},
         {"a worker's memory now and then", ~0U, ~0U, [](unsigned long asked) { return asked % 7 == 3; }, 9},
         {"a worker's memory never", ~0U, ~0U, [](unsigned long) { return true; }, 9},
+        {"the calling thread's memory once, while the workers run", ~0U, ~0U,
+         [](unsigned long asked) { return asked % 7 == 3; }, 9, [](unsigned long asked) { return asked == 3; }},
     };
     for (const ration& ration : rations) {
         SCOPED_TRACE(ration.what);
@@ -716,6 +721,7 @@ TEST(Shortage, WhatOneJobWritesWhateverThreadsAndMemoryCanBeHad)
         short_of.threads = ration.threads;
         short_of.chunks = ration.chunks;
         short_of.worker_fails = ration.worker_fails;
+        short_of.caller_fails = ration.caller_fails;
         std::stringbuf in(input);
         output written;
         std::stringbuf said;
