@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <charconv>
 #include <concepts>
 #include <cstring>
 #include <iterator>
@@ -114,7 +113,11 @@ void append_to(std::string& message, std::string_view text)
 template <std::unsigned_integral whole> void append_to(std::string& message, whole value)
 {
     char digits[std::numeric_limits<whole>::digits10 + 1];
-    message.append(digits, static_cast<std::size_t>(std::to_chars(digits, std::end(digits), value).ptr - digits));
+    char* first = std::end(digits);
+    do
+        *--first = static_cast<char>('0' + value % 10);
+    while ((value /= 10) != 0);
+    message.append(first, static_cast<std::size_t>(std::end(digits) - first));
 }
 
 void append_to(std::string& message, const field& field)
