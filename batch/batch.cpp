@@ -253,6 +253,14 @@ public:
             put(line, std::string_view(tail, size), out);
             return true;
         }
+        // Most bad lines of a catalogue are plain lines whose numbers the
+        // calculation refuses, which is told without the general rules.
+        std::string message;
+        if (const std::size_t refused = table::refuse_quickly(line, number, input_, plan_, tail, message)) {
+            complain(message, messages);
+            put(line, std::string_view(tail, refused), out);
+            return true;
+        }
         const table::verdict verdict = table::judge(line, number, format_, input_, settings_);
         // While a ';' input's decimal mark is open, a line that settles it
         // or waits for it is settle's.
