@@ -76,7 +76,9 @@ std::size_t refuse_quickly(std::string_view line, unsigned long number, std::str
     if (plan.calculation == nullptr)
         return 0;
     const calculation& calculation = *plan.calculation;
-    float numbers[max_numbers];
+    // The reading sets every number the plan takes; set here as well, for
+    // the static analysis, which cannot tell.
+    float numbers[max_numbers]{};
     float result = 0;
     const char* const end = line.data() + line.size();
     if (detail::read_fields<false>(line.data(), end, end, plan, numbers) != end)
