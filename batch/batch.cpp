@@ -242,9 +242,23 @@ public:
 
     bool judge(std::string_view line, unsigned long number, std::string& out, std::string& messages) const override
     {
+        // The engine offers each line to judge_quick first, whose run
+        // declines just what table::judge_quick would: that is asked again
+        // only where the calculation has no run of its own.
         char tail[table::tail_chars];
-        if (const std::size_t size = table::judge_quick(line, plan_, tail)) {
+        const std::size_t size = plan_.calculation != nullptr && plan_.calculation->quick_run == nullptr
+            ? table::judge_quick(line, plan_, tail)
+            : 0;
+        if (size != 0) {
             put(line, std::string_view(tail, size), out);
+            return true;
+        }
+        // Most bad lines of a catalogue are plain lines whose numbers the
+        // calculation refuses, which is told without the general rules.
+        std::string message;
+        if (const std::size_t refused = table::refuse_quickly(line, number, input_, plan_, tail, message)) {
+            complain(message, messages);
+            put(line, std::string_view(tail, refused), out);
             return true;
         }
         const table::verdict verdict = table::judge(line, number, format_, input_, settings_);
@@ -398,8 +412,8 @@ private:
         complain(verdict.message, messages);
         put(line, std::string_view(verdict.tail.data(), verdict.tail_size), out, verdict.kept);
         // A record's further lines each give an empty line, but where it is
-        // written back whole.
-        if (!settings_.append)
+        // written back whole. Most lines hold no line end to count.
+        if (!settings_.append && (line.find('\n') != line.npos || line.find('\r') != line.npos))
             out.append(parallel::count_line_ends(line, cr_ends_lines), '\n');
     }
 

@@ -3,6 +3,7 @@
 
 #include "diagnostics.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -24,12 +25,21 @@ bool hides(char32_t point)
 
 }
 
-std::string printable(std::string_view text, std::size_t limit)
+void append_printable(std::string& out, std::string_view text, std::size_t limit)
 {
-    std::string shown;
+    const auto plain = [](unsigned char byte) { return byte >= 0x20 && byte < 0x7f && byte != '\\'; };
     std::size_t i = 0;
     while (i < text.size()) {
         const auto c = static_cast<unsigned char>(text[i]);
+        // A run of ASCII shown as it is goes on at once: most text is.
+        if (plain(c) && i < limit) {
+            std::size_t end = i + 1;
+            while (end < std::min(text.size(), limit) && plain(static_cast<unsigned char>(text[end])))
+                ++end;
+            out.append(text.substr(i, end - i));
+            i = end;
+            continue;
+        }
         std::size_t length = 1;
         if (c >= 0x80) {
             length = utf8::length(text.substr(i));
@@ -39,27 +49,33 @@ std::string printable(std::string_view text, std::size_t limit)
             length = length ? length : 1;
         }
         if (i + length > limit) {
-            shown += "...";
+            out += "...";
             break;
         }
         if (c == '\\') {
-            shown += "\\\\";
+            out += "\\\\";
         } else if (c == '\t') {
-            shown += "\\t";
+            out += "\\t";
         } else if (length > 1 && hides(utf8::code_point(text.substr(i)))) {
             char escape[12];
             std::snprintf(escape, sizeof escape, "\\u{%04X}",
                           static_cast<unsigned>(utf8::code_point(text.substr(i))));
-            shown += escape;
-        } else if ((c >= 0x20 && c < 0x7f) || length > 1) {
-            shown.append(text, i, length);
+            out += escape;
+        } else if (length > 1) {
+            out.append(text, i, length);
         } else {
             char escape[5];
             std::snprintf(escape, sizeof escape, "\\x%02X", c);
-            shown += escape;
+            out += escape;
         }
         i += length;
     }
+}
+
+std::string printable(std::string_view text, std::size_t limit)
+{
+    std::string shown;
+    append_printable(shown, text, limit);
     return shown;
 }
 
@@ -68,12 +84,18 @@ void append_message(std::string& out, std::string_view program, std::string_view
     out.append(program).append(": ").append(message).append("\n");
 }
 
+void append_quoted(std::string& out, std::string_view text)
+{
+    out += '\'';
+    append_printable(out, text, shown_bytes);
+    out += '\'';
+}
+
 std::string quoted(std::string_view text)
 {
-    // Appended to, not a literal plus a string, which g++ for 32-bit
-    // Windows takes for an overlapping copy.
-    std::string shown(1, '\'');
-    return shown.append(printable(text, shown_bytes)).append(1, '\'');
+    std::string shown;
+    append_quoted(shown, text);
+    return shown;
 }
 
 void complain(std::string_view program, std::string_view message)

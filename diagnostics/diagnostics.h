@@ -26,9 +26,15 @@ constexpr std::size_t shown_bytes = 80;
 // that does not fit whole, and "..." marks a cut.
 std::string printable(std::string_view text, std::size_t limit);
 
+// Appends `text` to `out` as `printable` shows it.
+void append_printable(std::string& out, std::string_view text, std::size_t limit);
+
 // Returns `text` as `printable` shows it, at most `shown_bytes` of it, in
 // single quotes: a field or an argument named in a message.
 std::string quoted(std::string_view text);
+
+// Appends `text` to `out` as `quoted` shows it.
+void append_quoted(std::string& out, std::string_view text);
 
 // Appends the line standard error shows for `message`: `program`, ": ",
 // `message` and a newline. Every message is written in this form.

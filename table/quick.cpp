@@ -3,9 +3,14 @@
 
 // The quick judge: lines of the kind most lines of a catalogue are, judged
 // with no copy and no message, where the general rules (rules.cpp) would
-// give the same bytes; any other line is declined, for judge to decide.
+// give the same bytes, and such lines but for a result the calculation
+// refuses, with the message the general rules give; any other line is
+// declined, for judge to decide.
 
 #include "table.h"
+
+#include <cstring>
+#include <string>
 
 #include "number.h"
 
@@ -63,6 +68,35 @@ quick_plan plan_quick(const format& format, const settings& settings)
 std::size_t judge_quick(std::string_view line, const quick_plan& plan, char* tail)
 {
     return judge_one(line, plan, tail);
+}
+
+std::size_t refuse_quickly(std::string_view line, unsigned long number, std::string_view input,
+                           const quick_plan& plan, char* tail, std::string& message)
+{
+    if (plan.calculation == nullptr)
+        return 0;
+    const calculation& calculation = *plan.calculation;
+    // The reading sets every number the plan takes; set here as well, for
+    // the static analysis, which cannot tell.
+    float numbers[max_numbers]{};
+    float result = 0;
+    const char* const end = line.data() + line.size();
+    if (detail::read_fields<false>(line.data(), end, end, plan, numbers) != end)
+        return 0;
+    // A wrong choice has a message of its own, said before the calculation's.
+    if (calculation.choice_hint != nullptr && numbers[0] != 1 && numbers[0] != 2 && numbers[0] != 3)
+        return 0;
+    const char* const why = calculation.compute(numbers, result);
+    if (why == nullptr)
+        return 0;
+    const std::string where = place(input, number);
+    message.reserve(where.size() + 1 + std::strlen(why));
+    message.append(where).append(" ").append(why);
+    char* at = tail;
+    if (plan.append)
+        *at++ = plan.separator;
+    *at++ = '\n';
+    return static_cast<std::size_t>(at - tail);
 }
 
 }

@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <concepts>
 #include <cstring>
+#include <iterator>
+#include <limits>
 
 #include "diagnostics.h"
 #include "number.h"
@@ -99,9 +102,50 @@ bool reads_as_number(std::string_view text, char mark)
     return how == reading::number || how == reading::beyond;
 }
 
+// The parts a message is said in, appended one after another with no
+// string made for each: text as it is, a count or a line's number in
+// decimal, and a field as it reads, quoted as diagnostics::quoted shows it.
+void append_to(std::string& message, std::string_view text)
+{
+    message.append(text);
+}
+
+template <std::unsigned_integral whole> void append_to(std::string& message, whole value)
+{
+    char digits[std::numeric_limits<whole>::digits10 + 1];
+    char* first = std::end(digits);
+    do
+        *--first = static_cast<char>('0' + value % 10);
+    while ((value /= 10) != 0);
+    message.append(first, static_cast<std::size_t>(std::end(digits) - first));
+}
+
+void append_to(std::string& message, const field& field)
+{
+    if (field.doubled)
+        return diagnostics::append_quoted(message, field.unquoted());
+    diagnostics::append_quoted(message, field.text);
+}
+
+template <class... part> void say(std::string& message, const part&... parts)
+{
+    (append_to(message, parts), ...);
+}
+
 std::string count_of(std::size_t count, const char* what)
 {
-    return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+    std::string counted;
+    say(counted, count, " ", what, count == 1 ? "" : "s");
+    return counted;
+}
+
+// Appends the place of line number of input to out, as place gives it.
+void append_place(std::string& out, std::string_view input, unsigned long number)
+{
+    if (input.empty())
+        return say(out, "line ", number, ":");
+    diagnostics::append_printable(out, input, shown_bytes);
+    say(out, ":", number, ":");
 }
 
 void put(verdict& verdict, std::string_view text)
@@ -151,45 +195,62 @@ void put_rule(verdict& verdict, std::string_view line, const settings& settings)
     put(verdict, "\n");
 }
 
+// Room for most messages, taken at once rather than as a message grows.
+constexpr std::size_t message_room = 128;
+
 // Ends a verdict that gives no result: the separator in append mode, and the
-// newline; and the message, but none in an input refused as a whole, which
+// newline. Returns its message, begun with the place, for the caller to say
+// what is wrong after it; or nullptr in an input refused as a whole, which
 // has said so once.
-void refuse(verdict& verdict, const settings& settings, std::string_view input, unsigned long number,
-            const std::string& what)
+std::string* refusal(verdict& verdict, const settings& settings, std::string_view input, unsigned long number)
 {
     verdict.tail_size = 0;
     open_last_field(verdict, settings);
     end_tail(verdict);
-    if (!verdict.next.refused)
-        verdict.message = place(input, number) + " " + what;
+    if (verdict.next.refused)
+        return nullptr;
+    verdict.message.clear();
+    verdict.message.reserve(message_room);
+    append_place(verdict.message, input, number);
+    verdict.message += ' ';
+    return &verdict.message;
 }
 
-// The message for a field that is no number.
-std::string why_no_number(reading how, std::size_t index, const field& field, const format& format,
-                          const settings& settings)
+// Ends a verdict that gives no result, as refusal does, with what is wrong
+// said in parts.
+template <class... part>
+void refuse(verdict& verdict, const settings& settings, std::string_view input, unsigned long number,
+            const part&... what)
 {
-    const std::string named = "field " + std::to_string(index);
-    const std::string shown = named + " (" + quoted(field.unquoted()) + ")";
+    if (std::string* message = refusal(verdict, settings, input, number))
+        say(*message, what...);
+}
+
+// Says in message why a field is no number.
+void say_why_no_number(std::string& message, reading how, std::size_t index, const field& field,
+                       const format& format, const settings& settings)
+{
+    if (how == reading::empty)
+        return say(message, "field ", index, " is empty");
+    say(message, "field ", index, " (", field, ")");
     switch (how) {
-    case reading::empty:
-        return named + " is empty";
     case reading::beyond:
-        return shown + " is beyond single precision";
+        return say(message, " is beyond single precision");
     case reading::other_mark: {
-        const std::string has = format.mark == ',' ? " has a decimal point, but " : " has a decimal comma, but ";
+        const char* const has = format.mark == ',' ? " has a decimal point, but " : " has a decimal comma, but ";
         const char* const mark = format.mark == ',' ? "a comma" : "a point";
         if (settings.mark != 0)
-            return shown + has + "--decimal-mark gives " + mark;
+            return say(message, has, "--decimal-mark gives ", mark);
         if (format.separator != ';')
-            return shown +
-                " has a decimal comma, which only an input separated by ';' or read with "
-                "--decimal-mark , may have";
+            return say(message,
+                       " has a decimal comma, which only an input separated by ';' or read with "
+                       "--decimal-mark , may have");
         if (format.mark_line == 0)
-            return shown + has + "the decimal mark is " + mark + ", as no number before it showed one";
-        return shown + has + "the decimal mark is " + mark + " as on line " + std::to_string(format.mark_line);
+            return say(message, has, "the decimal mark is ", mark, ", as no number before it showed one");
+        return say(message, has, "the decimal mark is ", mark, " as on line ", format.mark_line);
     }
     default:
-        return shown + " is not a number";
+        return say(message, " is not a number");
     }
 }
 
@@ -304,15 +365,17 @@ bool read_numbers(verdict& verdict, const line_fields& line, float* numbers, uns
         const reading how = field.doubled ? reading::not_number
                                           : read_number(field.text, verdict.next.mark, numbers[i], seen);
         if (how != reading::number) {
-            std::string why = why_no_number(how, line.indexes[i], field, verdict.next, settings);
+            std::string* const message = refusal(verdict, settings, input, number);
+            if (message == nullptr)
+                return false;
+            say_why_no_number(*message, how, line.indexes[i], field, verdict.next, settings);
             // The first line read as numbers may show that the numbers are
             // not in the last fields, where a catalogue has columns after
             // them.
             if (how == reading::not_number && !verdict.next.data_begun && !lists_fields(settings) &&
                 line.count > settings.calculation->numbers)
-                why += "; the numbers are taken from the last " + count_of(settings.calculation->numbers, "field") +
-                    ", and --fields chooses others";
-            refuse(verdict, settings, input, number, why);
+                say(*message, "; the numbers are taken from the last ",
+                    count_of(settings.calculation->numbers, "field"), ", and --fields chooses others");
             return false;
         }
         if (seen != 0 && verdict.unclear.empty())
@@ -352,7 +415,7 @@ std::string beyond_fields(std::size_t needed, const char* what, std::size_t coun
 
 // Refuses the input as a whole at line number, with one message.
 void refuse_input(verdict& verdict, const settings& settings, std::string_view input, unsigned long number,
-                  const std::string& what)
+                  std::string_view what)
 {
     refuse(verdict, settings, input, number, what);
     verdict.next.refused = true;
@@ -550,24 +613,22 @@ void decide(verdict& verdict, std::string_view line, unsigned long number, const
                             "--decimal-mark , in an input whose fields are separated by commas");
     const line_fields fields = split(text, separator, first, format, settings);
     if (fields.fault != fields::fault::none)
-        return refuse(verdict, settings, input, number,
-                      "field " + std::to_string(fields.count + 1) +
-                          (fields.fault == fields::fault::open_quote ? " has a quote left open at the line end"
-                                                                     : " has text after its closing quote"));
+        return refuse(verdict, settings, input, number, "field ", fields.count + 1,
+                      fields.fault == fields::fault::open_quote ? " has a quote left open at the line end"
+                                                                : " has text after its closing quote");
     if (fields.header)
         return take_header(verdict, text, fields, number, input, settings);
     if (first && std::ranges::any_of(settings.listed_names, [](std::string_view name) { return !name.empty(); }))
         return refuse_input(verdict, settings, input, number, "no header to find the fields --fields names");
     if (format.fields != 0 && fields.count != format.fields)
-        return refuse(verdict, settings, input, number,
-                      count_of(fields.count, "field") + ", expected " + std::to_string(format.fields) +
-                          " as on line " + std::to_string(format.fields_line));
+        return refuse(verdict, settings, input, number, count_of(fields.count, "field"), ", expected ",
+                      format.fields, " as on line ", format.fields_line);
     const std::size_t needed = detail::fields_needed(format, settings);
     if (fields.count < needed) {
         if (!format.data_begun && lists_fields(settings))
             return refuse_input(verdict, settings, input, number, beyond_fields(needed, "line", fields.count));
-        return refuse(verdict, settings, input, number,
-                      count_of(fields.count, "field") + ", expected at least " + std::to_string(needed));
+        return refuse(verdict, settings, input, number, count_of(fields.count, "field"), ", expected at least ",
+                      needed);
     }
 
     // Its numbers.
@@ -581,16 +642,14 @@ void decide(verdict& verdict, std::string_view line, unsigned long number, const
         return;
     const std::size_t wanted = std::min(settings.calculation->numbers, max_numbers);
     if (fields.labels_as_numbers > 0)
-        return refuse(verdict, settings, input, number,
-                      count_of(fields.labels_as_numbers + wanted, "number") + ", expected " +
-                          std::to_string(wanted));
+        return refuse(verdict, settings, input, number, count_of(fields.labels_as_numbers + wanted, "number"),
+                      ", expected ", wanted);
 
     // And its result.
     const calculation& calculation = *settings.calculation;
     if (calculation.choice_hint != nullptr && numbers[0] != 1 && numbers[0] != 2 && numbers[0] != 3)
-        return refuse(verdict, settings, input, number,
-                      "choice " + quoted(fields.numbers[0].unquoted()) + " is not 1, 2 or 3 (" +
-                          calculation.choice_hint + ")");
+        return refuse(verdict, settings, input, number, "choice ", fields.numbers[0], " is not 1, 2 or 3 (",
+                      calculation.choice_hint, ")");
     float result = 0;
     if (const char* impossible = calculation.compute(numbers, result))
         return refuse(verdict, settings, input, number, impossible);
@@ -631,9 +690,9 @@ std::size_t detail::fields_needed(const format& format, const settings& settings
 
 std::string place(std::string_view input, unsigned long number)
 {
-    if (input.empty())
-        return "line " + std::to_string(number) + ":";
-    return diagnostics::printable(input, shown_bytes) + ":" + std::to_string(number) + ":";
+    std::string shown;
+    append_place(shown, input, number);
+    return shown;
 }
 
 verdict judge(std::string_view line, unsigned long number, const format& format, std::string_view input,
@@ -664,7 +723,7 @@ verdict too_long(unsigned long number, const format& format, std::string_view in
 {
     verdict verdict;
     verdict.next = format;
-    refuse(verdict, settings, input, number, "longer than " + std::to_string(line_limit) + " bytes");
+    refuse(verdict, settings, input, number, "longer than ", line_limit, " bytes");
     return verdict;
 }
 

@@ -206,6 +206,17 @@ quick_plan plan_quick(const format& format, const settings& settings);
 // 0 where it is not sure, and `judge` decides.
 std::size_t judge_quick(std::string_view line, const quick_plan& plan, char* tail);
 
+// Judges `line`, line `number` of the input named `input`, as `judge` does
+// where it is a line `judge_quick` would judge but for its result: its
+// numbers read as `judge_quick` reads them, any choice among them 1, 2 or 3,
+// and the calculation refusing them. Writes `judge`'s verdict's tail into
+// the `tail_chars` characters from `tail` on and its message into `message`,
+// and returns the tail's size; for such a line, `judge` would change
+// nothing of the format but `data_begun`. Returns 0 where the line is of
+// another kind, and `judge` decides.
+std::size_t refuse_quickly(std::string_view line, unsigned long number, std::string_view input,
+                           const quick_plan& plan, char* tail, std::string& message);
+
 // What `judge_quick_run` made of the lines at the start of a text.
 struct judged_run {
     std::size_t taken = 0; // the bytes of text the lines judged took, line ends included

@@ -366,6 +366,20 @@ const char* sum_three(const float* numbers, float& result)
 
 constexpr table::calculation summing_three = table::calculation_of<sum_three>(3, "sum");
 
+// A choice and a number: refused for a choice other than 1, 2 or 3, which
+// judge reports in its own words, and for a negative number.
+const char* choose(const float* numbers, float& result)
+{
+    if (numbers[0] != 1 && numbers[0] != 2 && numbers[0] != 3)
+        return "no choice";
+    if (numbers[1] < 0)
+        return "negative";
+    result = numbers[0] * numbers[1];
+    return nullptr;
+}
+
+constexpr table::calculation choosing = table::calculation_of<choose>(2, "product", {}, "1 to 3");
+
 // Judges lines as one input, one after another as batch mode does, as
 // settings ask; returns each line's output and message as "output|message".
 std::vector<std::string> judge_input(const table::settings& settings, const std::vector<std::string_view>& lines,
@@ -663,8 +677,8 @@ table::format settled(char separator, char mark, std::size_t fields)
 // The quick path against the general rules: over lines made of numbers in
 // every form, labels, quotes, comments and blanks, in every settled format,
 // a line judged quickly gives exactly what judge gives, with no message and
-// the format unchanged; and the plain lines of a catalogue are judged
-// quickly.
+// the format unchanged, and so does a line refused quickly, with judge's
+// message; and the plain lines of a catalogue are judged quickly.
 TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
 {
     // Numbers in every form, good and bad, none with a blank in it.
@@ -680,9 +694,11 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
     const std::vector<char> separators{' ', ',', ';', '\t', '|'};
     std::mt19937 random(18);
     const auto pick = [&random](const auto& from) { return from[random() % from.size()]; };
-    // Lines tried and lines judged quickly, for two numbers and for three.
+    // Lines tried and lines judged quickly, for two numbers and for three,
+    // but for a choice, seldom 1, 2 or 3.
     std::array<std::size_t, 2> quick{}, tried{};
     std::size_t lean = 0; // of the lines judged quickly, those of numbers alone
+    std::size_t refused = 0; // lines refused quickly
     for (const char separator : separators) {
         for (const char mark : {'.', ','}) {
             if (mark == ',' && separator != ';')
@@ -695,7 +711,8 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
                 for (const auto& [calculation, listed] :
                      {std::pair{&summing, listing{}}, std::pair{&summing_by_hand, listing{}},
                       std::pair{&summing, listing{2, 1}}, std::pair{&summing, listing{fields, fields}},
-                      std::pair{&summing_three, listing{}}, std::pair{&summing_three, listing{3, 1, 2}}}) {
+                      std::pair{&summing_three, listing{}}, std::pair{&summing_three, listing{3, 1, 2}},
+                      std::pair{&choosing, listing{}}}) {
                     // A '|' input also with outer pipes, which only the
                     // general rules put a result in for.
                     for (const auto& [append, outer] : {std::pair{false, false}, std::pair{true, false},
@@ -728,7 +745,22 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
                                 line += "|";
                             char tail[table::tail_chars];
                             const std::size_t size = table::judge_quick(line, plan, tail);
-                            ++tried[calculation == &summing_three];
+                            tried[calculation == &summing_three] += calculation != &choosing;
+                            char refused_tail[table::tail_chars];
+                            std::string message;
+                            if (const std::size_t refused_size = table::refuse_quickly(line, 7, "in", plan,
+                                                                                       refused_tail, message)) {
+                                ++refused;
+                                EXPECT_EQ(size, 0U) << "'" << line << "'";
+                                const table::verdict verdict = table::judge(line, 7, format, "in", settings);
+                                EXPECT_EQ(std::string_view(refused_tail, refused_size),
+                                          std::string_view(verdict.tail.data(), verdict.tail_size))
+                                    << "'" << line << "'";
+                                EXPECT_EQ(message, verdict.message) << "'" << line << "'";
+                                table::format after = format;
+                                after.data_begun = true;
+                                EXPECT_EQ(verdict.next, after) << "'" << line << "'";
+                            }
                             // A NUL byte anywhere in it makes the line bad:
                             // both quick judges decline it.
                             std::string with_nul = line;
@@ -769,7 +801,7 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
                             }
                             if (size == 0)
                                 continue;
-                            ++quick[calculation == &summing_three];
+                            quick[calculation == &summing_three] += calculation != &choosing;
                             lean += plan.numbers_only;
                             const table::verdict verdict = table::judge(line, 7, format, "in", settings);
                             EXPECT_EQ(std::string_view(tail, size),
@@ -787,6 +819,7 @@ TEST(JudgeQuickly, GivesWhatJudgeGivesOrDeclines)
     EXPECT_GT(quick[0], tried[0] / 40);
     EXPECT_GT(quick[1], tried[1] / 400);
     EXPECT_GT(lean, 100U);
+    EXPECT_GT(refused, 50U);
 
     const table::settings settings{&summing, false, {}};
     table::format format;
