@@ -506,8 +506,14 @@ bool read_input(const char* program, std::string_view input, int descriptor, con
 
 }
 
-int run(const char* program, const std::vector<std::string>& inputs, const table::settings& settings, unsigned jobs)
+int run(const char* program, const cmdline::command& command, const table::calculation& calculation)
 {
+    const table::settings settings{
+        &calculation,      command.append,
+        command.listed,    {command.listed_names[0], command.listed_names[1], command.listed_names[2]},
+        command.separator, command.decimal_mark};
+    const unsigned jobs = command.jobs != 0 ? command.jobs : cmdline::default_jobs();
+    const std::vector<std::string>& inputs = command.inputs;
     bool good = true;
     bool written = true;
     output_sink output(*std::cout.rdbuf());

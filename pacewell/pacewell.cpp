@@ -130,16 +130,10 @@ try {
     const bool batch_mode = command.run == cmdline::mode::batch;
     console::open(batch_mode ? console::line_editing::off : console::line_editing::on);
     if (batch_mode) {
-        const table::settings settings{command.compute == cmdline::computed::none
-                                           ? &motions
-                                           : &computed.at(static_cast<std::size_t>(command.compute) - 1),
-                                       command.append,
-                                       command.listed,
-                                       {command.listed_names[0], command.listed_names[1], command.listed_names[2]},
-                                       command.separator,
-                                       command.decimal_mark};
-        return batch::run("pacewell", command.inputs, settings,
-                          command.jobs != 0 ? command.jobs : cmdline::default_jobs());
+        return batch::run("pacewell", command,
+                          command.compute == cmdline::computed::none
+                              ? motions
+                              : computed.at(static_cast<std::size_t>(command.compute) - 1));
     }
 
     // Kept from pass to pass; each pass reads its two inputs afresh.

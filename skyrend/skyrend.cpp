@@ -99,14 +99,8 @@ try {
         return cmdline::answer(command, "skyrend", help);
     const bool batch_mode = command.run == cmdline::mode::batch;
     console::open(batch_mode ? console::line_editing::off : console::line_editing::on);
-    if (batch_mode) {
-        const table::settings settings{
-            &escape_velocities, command.append,
-            command.listed,     {command.listed_names[0], command.listed_names[1], command.listed_names[2]},
-            command.separator,  command.decimal_mark};
-        return batch::run("skyrend", command.inputs, settings,
-                          command.jobs != 0 ? command.jobs : cmdline::default_jobs());
-    }
+    if (batch_mode)
+        return batch::run("skyrend", command, escape_velocities);
 
     float body_mass = 0;
     float planet_radius = 0;
