@@ -15,6 +15,18 @@
 
 namespace parallel {
 
+namespace {
+
+// Whether each thread takes the stack the library makes, as the thread
+// sanitizer's build does: it refuses a stack given that lacks room for it.
+#ifdef PARALLEL_LIBRARY_STACKS
+constexpr bool library_stacks = true;
+#else
+constexpr bool library_stacks = false;
+#endif
+
+}
+
 struct thread_start {
     pthread_t id;
     void (*body)(void*);
@@ -46,31 +58,37 @@ bool thread::start(void (*body)(void*), void* context, std::size_t stack_bytes)
     std::unique_ptr<thread_start> made(new (std::nothrow) thread_start{{}, body, context});
     if (made == nullptr)
         return false;
-    // A stack of its own, unmapped once the thread is joined: the C
-    // library keeps the stacks it makes for later threads, so that where
-    // the workers stop for good to give their memory back, theirs would
-    // stay taken.
-    const long page_size = sysconf(_SC_PAGESIZE);
-    const std::size_t page = page_size > 0 ? static_cast<std::size_t>(page_size) : 4096;
     // Below the platform's least, the size would be refused.
     const std::size_t least = static_cast<std::size_t>(PTHREAD_STACK_MIN);
+    const long page_size = sysconf(_SC_PAGESIZE);
+    const std::size_t page = page_size > 0 ? static_cast<std::size_t>(page_size) : 4096;
     const std::size_t size = (std::max(stack_bytes, least) + page - 1) / page * page;
-    void* const mapped = mmap(nullptr, size + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
-        return false;
-    made->stack = mapped;
-    made->mapped = size + page;
     pthread_attr_t attributes;
-    bool started = mprotect(mapped, page, PROT_NONE) == 0 && pthread_attr_init(&attributes) == 0;
-    if (started) {
-        started = pthread_attr_setstack(&attributes, static_cast<char*>(mapped) + page, size) == 0 &&
-            pthread_create(&made->id, &attributes, run, made.get()) == 0;
-        pthread_attr_destroy(&attributes);
-    }
-    if (!started) {
-        munmap(mapped, size + page);
+    if (pthread_attr_init(&attributes) != 0)
         return false;
+    // A stack of its own, with a guard page below it, unmapped once the
+    // thread is joined: the library keeps the stacks it makes for later
+    // threads, so where the workers stop for good to give their memory
+    // back, theirs would stay taken.
+    void* const mapped = library_stacks
+        ? MAP_FAILED
+        : mmap(nullptr, size + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    bool started = false;
+    if (mapped != MAP_FAILED) {
+        made->stack = mapped;
+        made->mapped = size + page;
+        started = mprotect(mapped, page, PROT_NONE) == 0 &&
+            pthread_attr_setstack(&attributes, static_cast<char*>(mapped) + page, size) == 0 &&
+            pthread_create(&made->id, &attributes, run, made.get()) == 0;
+        if (!started)
+            munmap(mapped, size + page);
+    } else if (library_stacks) {
+        started = pthread_attr_setstacksize(&attributes, size) == 0 &&
+            pthread_create(&made->id, &attributes, run, made.get()) == 0;
     }
+    pthread_attr_destroy(&attributes);
+    if (!started)
+        return false;
     started_ = std::move(made);
     return true;
 }
@@ -80,7 +98,8 @@ void thread::join()
     if (started_ == nullptr)
         return;
     pthread_join(started_->id, nullptr);
-    munmap(started_->stack, started_->mapped);
+    if (started_->stack != nullptr)
+        munmap(started_->stack, started_->mapped);
     started_.reset();
 }
 
