@@ -15,18 +15,6 @@
 
 namespace parallel {
 
-namespace {
-
-// Whether each thread takes the stack the library makes, as the thread
-// sanitizer's build does: it refuses a stack given that lacks room for it.
-#ifdef PARALLEL_LIBRARY_STACKS
-constexpr bool library_stacks = true;
-#else
-constexpr bool library_stacks = false;
-#endif
-
-}
-
 struct thread_start {
     pthread_t id;
     void (*body)(void*);
@@ -70,9 +58,7 @@ bool thread::start(void (*body)(void*), void* context, std::size_t stack_bytes)
     // thread is joined: the library keeps the stacks it makes for later
     // threads, so where the workers stop for good to give their memory
     // back, theirs would stay taken.
-    void* const mapped = library_stacks
-        ? MAP_FAILED
-        : mmap(nullptr, size + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* const mapped = mmap(nullptr, size + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     bool started = false;
     if (mapped != MAP_FAILED) {
         made->stack = mapped;
@@ -82,9 +68,6 @@ bool thread::start(void (*body)(void*), void* context, std::size_t stack_bytes)
             pthread_create(&made->id, &attributes, run, made.get()) == 0;
         if (!started)
             munmap(mapped, size + page);
-    } else if (library_stacks) {
-        started = pthread_attr_setstacksize(&attributes, size) == 0 &&
-            pthread_create(&made->id, &attributes, run, made.get()) == 0;
     }
     pthread_attr_destroy(&attributes);
     if (!started)
