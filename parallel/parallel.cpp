@@ -36,7 +36,11 @@ constexpr std::size_t output_bytes = 2 * chunk_bytes;
 // A worker's stack: judging a line takes no deep calls, and with the
 // platform's default of megabytes, many jobs would take more address space
 // than all their chunks.
+#ifdef PARALLEL_STACK_BYTES
+constexpr std::size_t stack_bytes = PARALLEL_STACK_BYTES;
+#else
 constexpr std::size_t stack_bytes = std::size_t{256} * 1024;
+#endif
 
 // Chunks in flight for each thread: one being judged, and three more judged
 // or waiting, so that a thread finds work at hand while the writer waits for

@@ -12,6 +12,7 @@ CALC_JOBS, where set, is the number of jobs every batch run here asks for
 (-j) unless it asks for its own; the test build of the programs, whose
 chunks are of one to three lines, runs this file with 1 and with 4."""
 
+import concurrent.futures
 import csv
 import io
 import os
@@ -1262,6 +1263,40 @@ class Jobs(unittest.TestCase):
                     self.assertRegex(last, rb"\Askyrend: (line \d+: )?not enough memory to go on\Z")
                     self.assertTrue(whole.stdout.startswith(done.stdout), "standard output is not a start of it")
                     self.assertTrue(whole.stderr.startswith(said), "standard error is not a start of it")
+
+    @unittest.skipIf(WINDOWS or SANITIZED or JOBS,
+                     "a limit on address space set by ulimit -v, on POSIX; a sanitizer's shadow memory is beyond any")
+    def test_where_eight_workers_give_their_memory_back_one_job_goes_on(self):
+        # Where eight workers' room just fits, the calling thread runs short
+        # while they hold it, often with every slot waiting to be written:
+        # once they stop for good, their stacks and the room of each chunk
+        # written must be free for the one job that goes on. Two inputs with
+        # bad lines, whose messages take memory on every thread.
+        rng = random.Random(9)
+        rows = [b"choice,a,b"]
+        for _ in range(80000):
+            rows.append(b"7,1,2" if rng.random() < 0.02 else
+                        f"{rng.choice([1, 2, 3])},{rng.uniform(1, 100):.3f},{rng.uniform(1, 100):.3f}".encode())
+        path = os.path.join(self.folder, "paces.csv")
+        with open(path, "wb") as f:
+            f.write(b"\n".join(rows) + b"\n")
+        command = argv(PACEWELL) + ["--batch", path, path]
+        whole = subprocess.run(command + ["-j", "1"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               start_new_session=True, timeout=120)
+        self.assertEqual(whole.returncode, 1)
+        least = self.least_limit(lambda limit: self.limited(limit, command + ["-j", "1"]).stdout == whole.stdout,
+                                 1000, 12000)
+        # Eight workers' slots and stacks, about 10.4 MB, above what one
+        # job needs, give or take what the build's start-up takes.
+        # A few runs side by side, as a busy machine runs them: the more
+        # chunks wait when the calling thread runs short, the more room
+        # one job needs given back.
+        limits = range(least + 9800, least + 11000, 20)
+        with concurrent.futures.ThreadPoolExecutor(4) as runs:
+            done = list(runs.map(lambda limit: self.limited(limit, command + ["-j", "8"]), limits))
+        stopped = [(limit - least, run.stderr[-100:]) for limit, run in zip(limits, done)
+                   if (run.returncode, run.stdout, run.stderr) != (whole.returncode, whole.stdout, whole.stderr)]
+        self.assertEqual(stopped, [], "stopped where one job goes on, so many kB above its least")
 
     @unittest.skipIf(WINDOWS or SANITIZED or JOBS,
                      "a limit on address space set by ulimit -v, on POSIX; a sanitizer's shadow memory is beyond any")
