@@ -389,6 +389,9 @@ outcome engine::run()
                 take_long_line(true);
             else
                 hand_out_last();
+            // A chunk put and not yet judged may hand the start back, with
+            // a line that waits for the start's end.
+            write_until(put_);
             if (outcome_.written && !settled_) {
                 here([this](std::string& out, std::string& messages) { work_.finish(out, messages); });
                 write(out_now_, messages_now_);
