@@ -1443,6 +1443,9 @@ MARK_RULES = [
     # chunk, still goes out at the input's end, with any number of jobs.
     (SKYREND, ["-j", "2"], "1;0\n1;1\n", ["inf", "3,6524e-10"], [], 0),
     (PACEWELL, ["-j", "4", "-a"], "1;1;0\n1;1;3\n", ["1;1;0;inf", "1;1;3;0,333333"], [], 0),
+    # ... and so does a last line with no line end that waits for it.
+    (SKYREND, ["-j", "1"], "1;0\n1;1", ["inf", "3,6524e-10"], [], 0),
+    (SKYREND, ["-j", "3", "-a"], "1;0\n1;1", ["1;0;inf", "1;1;3,6524e-10"], [], 0),
     # The header, and the lines before the first that waits, go out as they
     # come; the output never mixes marks.
     (PACEWELL, ["-a"], "c;a;b\n2;1;1\n1;1;3\n1;1.5;2\n",
