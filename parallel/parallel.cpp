@@ -389,7 +389,10 @@ outcome engine::run()
                 take_long_line(true);
             else
                 hand_out_last();
-            if (outcome_.written && !settled_) {
+            // A chunk put and not yet judged, or the last line, may leave a
+            // line waiting for the mark however settled the start was.
+            write_until(put_);
+            if (outcome_.written) {
                 here([this](std::string& out, std::string& messages) { work_.finish(out, messages); });
                 write(out_now_, messages_now_);
             }

@@ -1439,6 +1439,13 @@ MARK_RULES = [
     (PACEWELL, ["-a"], "1;1.500;3\n2;1;1\n# note\n", ["1;1.500;3;", "2;1;1;", "# note"],
      ["1: decimal mark unclear ('1.500'): give --decimal-mark . or ,"], 1),
     (PACEWELL, ["-a"], "1;1;3\n2;1;1\n", ["1;1;3;0,333333", "2;1;1;1"], [], 0),
+    # A line that waits for the mark once the start is settled, in the last
+    # chunk, still goes out at the input's end, with any number of jobs.
+    (SKYREND, ["-j", "2"], "1;0\n1;1\n", ["inf", "3,6524e-10"], [], 0),
+    (PACEWELL, ["-j", "4", "-a"], "1;1;0\n1;1;3\n", ["1;1;0;inf", "1;1;3;0,333333"], [], 0),
+    # ... and so does a last line with no line end that waits for it.
+    (SKYREND, ["-j", "1"], "1;0\n1;1", ["inf", "3,6524e-10"], [], 0),
+    (SKYREND, ["-j", "3", "-a"], "1;0\n1;1", ["1;0;inf", "1;1;3,6524e-10"], [], 0),
     # The header, and the lines before the first that waits, go out as they
     # come; the output never mixes marks.
     (PACEWELL, ["-a"], "c;a;b\n2;1;1\n1;1;3\n1;1.5;2\n",
