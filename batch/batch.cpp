@@ -375,17 +375,33 @@ private:
             wait_start_ = format_;
             unclear_.clear();
         }
-        waiting_.push_back({waited_text_.size(), line.size(), number});
-        waited_text_.append(line);
-        if (unclear_.empty() && !verdict.unclear.empty()) {
-            unclear_ = verdict.unclear;
-            unclear_line_ = number;
+        // Where memory runs out on the way, the line is taken again once
+        // the workers have given theirs back, and must then be kept once:
+        // what it added is taken back. The caller takes back its output.
+        const std::size_t kept_lines = waiting_.size();
+        const std::size_t kept_bytes = waited_text_.size();
+        const bool unclear = !unclear_.empty();
+        const table::format before = format_;
+        try {
+            waiting_.push_back({kept_bytes, line.size(), number});
+            waited_text_.append(line);
+            if (!unclear && !verdict.unclear.empty()) {
+                unclear_ = verdict.unclear;
+                unclear_line_ = number;
+            }
+            format_ = verdict.next;
+            if (format_.mark != 0)
+                end_wait(format_.mark, format_.mark_line, out, messages);
+            else if (waited_text_.size() + waiting_.size() >= table::hold_limit) // with their line ends
+                end_wait(0, 0, out, messages);
+        } catch (...) {
+            waiting_.resize(kept_lines);
+            waited_text_.resize(kept_bytes);
+            if (!unclear)
+                unclear_.clear();
+            format_ = before;
+            throw;
         }
-        format_ = verdict.next;
-        if (format_.mark != 0)
-            end_wait(format_.mark, format_.mark_line, out, messages);
-        else if (waited_text_.size() + waiting_.size() >= table::hold_limit) // with their line ends
-            end_wait(0, 0, out, messages);
     }
 
     // Judges the lines that waited, now that the mark is settled as mark
