@@ -304,12 +304,14 @@ struct result {
     std::string messages;
 };
 
-result run(const std::string& input, unsigned jobs, std::size_t longest, echo& work, bool cr = false)
+result run(const std::string& input, unsigned jobs, std::size_t longest, echo& work, bool cr = false,
+           parallel::shortage* short_of = nullptr)
 {
     std::stringbuf in(input);
     output out;
     std::stringbuf messages;
-    const parallel::outcome outcome = parallel::run(in, out, messages, work, {jobs, longest, cr});
+    const parallel::outcome outcome = parallel::run(in, out, messages, work,
+                                                    {jobs, longest, cr, parallel::setup{}.most_added, short_of});
     return {outcome, out.str(), messages.str()};
 }
 
@@ -722,15 +724,11 @@ TEST(Shortage, WhatOneJobWritesWhateverThreadsAndMemoryCanBeHad)
         short_of.chunks = ration.chunks;
         short_of.worker_fails = ration.worker_fails;
         short_of.caller_fails = ration.caller_fails;
-        std::stringbuf in(input);
-        output written;
-        std::stringbuf said;
-        const parallel::outcome outcome = parallel::run(in, written, said, work,
-                                                        {8, 100, true, parallel::setup{}.most_added, &short_of});
-        EXPECT_TRUE(outcome.written);
-        EXPECT_EQ(outcome.unjudged, 0U);
-        EXPECT_TRUE(same_text(written.str(), out));
-        EXPECT_TRUE(same_text(said.str(), messages));
+        const result got = run(input, 8, 100, work, true, &short_of);
+        EXPECT_TRUE(got.outcome.written);
+        EXPECT_EQ(got.outcome.unjudged, 0U);
+        EXPECT_TRUE(same_text(got.out, out));
+        EXPECT_TRUE(same_text(got.messages, messages));
         EXPECT_LE(work.threads.size(), ration.most_threads);
         EXPECT_GT(short_of.refused, 0U);
     }
@@ -753,15 +751,11 @@ TEST(Shortage, AChunkPutBeforeTheWorkersIsWholeWhereTheirOutputHasNoRoom)
         echo work;
         rationing short_of;
         short_of.outputs = outputs;
-        std::stringbuf in(input);
-        output written;
-        std::stringbuf said;
-        const parallel::outcome outcome = parallel::run(in, written, said, work,
-                                                        {8, 100, false, parallel::setup{}.most_added, &short_of});
-        EXPECT_TRUE(outcome.written);
-        EXPECT_EQ(outcome.unjudged, 0U);
-        EXPECT_TRUE(same_text(written.str(), out));
-        EXPECT_TRUE(same_text(said.str(), messages));
+        const result got = run(input, 8, 100, work, false, &short_of);
+        EXPECT_TRUE(got.outcome.written);
+        EXPECT_EQ(got.outcome.unjudged, 0U);
+        EXPECT_TRUE(same_text(got.out, out));
+        EXPECT_TRUE(same_text(got.messages, messages));
         EXPECT_GT(short_of.refused, 0U);
     }
 }
