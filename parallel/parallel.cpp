@@ -154,10 +154,10 @@ std::size_t record_in_chunk(const lines& work, chunk& chunk, std::size_t end, st
     return chunk.quote < end ? record_end(work, chunk.text, chunk.judged, end, chunk.quote, longest, true) : end;
 }
 
-// Runs step, which adds to chunk's output and messages and to judged, the
-// count of lines it judged; where it fails, takes back what it added, so
-// that the chunk holds whole lines only, and fails too.
-template <class judging> void whole_lines(chunk& chunk, shortage* short_of, unsigned long& judged, judging step)
+// Runs step, which adds to chunk's output and messages and to the count of
+// lines it is given, from chunk.next on; where it fails, takes back what it
+// added, so that the chunk holds whole lines only, and fails too.
+template <class judging> void whole_lines(chunk& chunk, shortage* short_of, judging step)
 {
     const std::size_t out = chunk.out.size();
     const std::size_t messages = chunk.messages.size();
@@ -171,7 +171,7 @@ template <class judging> void whole_lines(chunk& chunk, shortage* short_of, unsi
         chunk.messages.resize(messages);
         throw;
     }
-    judged = lines;
+    chunk.next = lines;
 }
 
 // Judges the records of chunk from where it stands until all are judged,
@@ -188,7 +188,7 @@ void judge_part(const lines& work, const line_ends& ends, chunk& chunk, std::siz
     while (chunk.judged < text.size() && chunk.out.size() + chunk.messages.size() < output_bytes) {
         if (ends.cr || !crs) {
             std::size_t taken = 0;
-            whole_lines(chunk, short_of, chunk.next, [&](unsigned long& lines) {
+            whole_lines(chunk, short_of, [&](unsigned long& lines) {
                 taken = work.judge_quick(text.substr(chunk.judged), output_bytes - chunk.messages.size(), chunk.out,
                                          lines);
             });
@@ -205,7 +205,7 @@ void judge_part(const lines& work, const line_ends& ends, chunk& chunk, std::siz
         const std::size_t last = record_in_chunk(work, chunk, end, longest);
         const std::string_view record = text.substr(chunk.judged, last - chunk.judged);
         bool judged = true;
-        whole_lines(chunk, short_of, chunk.next, [&](unsigned long& lines) {
+        whole_lines(chunk, short_of, [&](unsigned long& lines) {
             judged = work.judge(record, lines, chunk.out, chunk.messages);
             lines += judged ? 1 + (last > end ? ends.count(record) : 0) : 0;
         });
@@ -812,7 +812,7 @@ bool engine::finish_part(chunk& chunk)
     const std::size_t end = std::min(ends_.find(chunk.text, chunk.judged), chunk.text.size());
     if (end - chunk.judged > longest_) {
         // Held whole since it fitted in the chunk, and taken whole.
-        whole_lines(chunk, nullptr, chunk.next, [&](unsigned long& lines) {
+        whole_lines(chunk, nullptr, [&](unsigned long& lines) {
             work_.long_line(chunk.text.substr(chunk.judged, end - chunk.judged), lines++, true, true, chunk.out,
                             chunk.messages);
         });
@@ -830,7 +830,7 @@ void engine::settle_part(chunk& chunk)
             return;
         const std::size_t last = record_in_chunk(work_, chunk, end, longest_);
         const std::string_view record = chunk.text.substr(chunk.judged, last - chunk.judged);
-        whole_lines(chunk, nullptr, chunk.next, [&](unsigned long& lines) {
+        whole_lines(chunk, nullptr, [&](unsigned long& lines) {
             settled_ = work_.settle(record, lines, chunk.out, chunk.messages);
             lines += 1 + (last > end ? ends_.count(record) : 0);
         });
