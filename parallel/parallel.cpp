@@ -96,6 +96,16 @@ struct chunk {
     std::string out;
     std::string messages;
     std::atomic<bool> done = false; // whether a worker has finished with it
+
+    // Starts the judging of text from its first record, line number line,
+    // whose first double quote is at quote.
+    void start_at(unsigned long line, std::size_t quote_at)
+    {
+        judged = 0;
+        next = first = line;
+        quote = first_quote = quote_at;
+        declined = false;
+    }
 };
 
 // Returns where the record that starts at from in text ends, where its last
@@ -682,10 +692,7 @@ void engine::put_chunk(std::size_t size, std::size_t quote)
         after_cr_ = ends_.cr && text.back() == '\r';
         chunk& here = slots_[0];
         here.text = text;
-        here.judged = 0;
-        here.next = line_;
-        here.quote = quote;
-        here.declined = false;
+        here.start_at(line_, quote);
         try {
             finish_here(here);
         } catch (const std::bad_alloc&) {
@@ -726,10 +733,7 @@ void engine::put_chunk(std::size_t size, std::size_t quote)
     }
     if (!in_buffer_)
         next.text = std::string_view(next.storage.data(), size);
-    next.judged = 0;
-    next.next = next.first = line_;
-    next.quote = next.first_quote = quote;
-    next.declined = false;
+    next.start_at(line_, quote);
     next.done = false;
     line_ += ends_.count(next.text);
     ++put_;
@@ -850,10 +854,7 @@ void engine::unsettle(chunk& declined)
         chunk& later = slot(number);
         later.out.clear();
         later.messages.clear();
-        later.judged = 0;
-        later.next = later.first;
-        later.quote = later.first_quote;
-        later.declined = false;
+        later.start_at(later.first, later.first_quote);
     }
     judge_all_ = true;
     tried_ = false;
