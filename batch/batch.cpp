@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console.h"
 #include "descriptors.h"
 #include "diagnostics.h"
 #include "parallel.h"
@@ -154,60 +155,6 @@ private:
     int descriptor_;
     std::unique_ptr<char[]> buffer_;
     bool ended_ = false;
-    int error_ = 0;
-};
-
-// Standard output for the engine, through std::cout's buffer, keeping why
-// the first write that failed failed: it is told once the reading has
-// stopped, after calls that may have changed errno.
-class output_sink final : public std::streambuf {
-public:
-    explicit output_sink(std::streambuf& out)
-        : out_(out)
-    {
-    }
-
-    // An errno value, or 0 while no write has failed.
-    int error() const
-    {
-        return error_;
-    }
-
-protected:
-    std::streamsize xsputn(const char* text, std::streamsize count) override
-    {
-        errno = 0;
-        const std::streamsize put = out_.sputn(text, count);
-        if (put != count)
-            note();
-        return put;
-    }
-
-    int_type overflow(int_type c) override
-    {
-        if (traits_type::eq_int_type(c, traits_type::eof()))
-            return traits_type::not_eof(c);
-        const char byte = traits_type::to_char_type(c);
-        return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
-    }
-
-    int sync() override
-    {
-        errno = 0;
-        const int done = out_.pubsync();
-        if (done != 0)
-            note();
-        return done;
-    }
-
-private:
-    void note()
-    {
-        if (error_ == 0)
-            error_ = errno != 0 ? errno : EIO;
-    }
-
-    std::streambuf& out_;
     int error_ = 0;
 };
 
@@ -532,7 +479,7 @@ int run(const char* program, const cmdline::command& command, const table::calcu
     const std::vector<std::string>& inputs = command.inputs;
     bool good = true;
     bool written = true;
-    output_sink output(*std::cout.rdbuf());
+    std::streambuf& output = *std::cout.rdbuf();
     hold_standard_descriptors();
     bool ended = false;
     const std::vector<std::string> standard_input{"-"};
@@ -559,7 +506,7 @@ int run(const char* program, const cmdline::command& command, const table::calcu
             break;
     }
     if (!written || output.pubsync() != 0) {
-        diagnostics::complain_of(program, "cannot write to standard output", output.error());
+        diagnostics::complain_of(program, "cannot write to standard output", console::output_error());
         return 1;
     }
     return good ? 0 : 1;

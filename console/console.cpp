@@ -253,6 +253,11 @@ void clear_window()
         standard_input->cleared();
 }
 
+int output_error()
+{
+    return standard_output.error();
+}
+
 int finish(std::string_view program)
 {
     int status = 0;

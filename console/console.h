@@ -65,6 +65,9 @@ bool pause(std::string_view shown);
 // cannot be cleared, it is left as it is and nothing is reported.
 void clear_window();
 
+// Why a write to standard output failed, an errno value; 0 while none has.
+int output_error();
+
 // Flushes standard output and returns the exit status for a program whose
 // input has ended: 0 if all it wrote reached standard output and the input
 // ended at its end, otherwise 1, after a message on standard error naming
